@@ -9,6 +9,7 @@
 #include "qzBillService_Impl.h"
 
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 
 #include "DACommand.h"
 #include "IBCConnection.h"
@@ -21,6 +22,28 @@ using Op = TDAWhereOperator;
 // A completed-state filter of 2 lists open and completed orders alike.
 constexpr qint32 kAnyCompletedState = 2;
 constexpr qint64 kCommonFeeBillType = 118;
+constexpr qint64 kPurchaseOrderType = 106;
+constexpr qint64 kSaleOrderType = 108;
+constexpr int kPosted = 1;
+
+// What a bill is, whose it is and how far it has come.
+struct StoredBill
+{
+    qint64 type;
+    int status;
+    qint64 maker; // -1 for none
+};
+
+StoredBill storedBill(TIBCConnection &connection, qint64 id, const QString &missing)
+{
+    TIBCQuery bill(connection);
+    bill.SetSQL(QStringLiteral("SELECT BILLTYPE_ID, BILLSTATUS, BILLMAKER_ID FROM BILL WHERE ID_ = :ID"));
+    bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+    bill.Open();
+    if (bill.Eof())
+        throw EqzError(missing);
+    return {bill.Field(0).AsLargeInt(), bill.Field(1).AsInteger(), bill.Field(2).IsNull() ? -1 : bill.Field(2).AsLargeInt()};
+}
 
 } // namespace
 
@@ -97,6 +120,19 @@ void TqzBillService::StopOrderBill(qint64 ABillId)
 {
     RunInTransaction(
         [&] {
+            // Only a posted order is stopped, by a user who may change
+            // orders of its kind and the order itself (his own, or anyone's
+            // with "修改其它人单据").
+            const StoredBill order = storedBill(Connection(), ABillId, QStringLiteral("指定的订单不存在！"));
+            if (order.type != kPurchaseOrderType && order.type != kSaleOrderType)
+                throw EqzError(QStringLiteral("只有采购订单和销售订单才能终止！"));
+            if (order.status != kPosted)
+                throw EqzError(QStringLiteral("只能终止已审核的订单！"));
+            RequirePermit(order.type == kPurchaseOrderType ? qzGuardedActions::EditPurchaseOrder
+                                                           : qzGuardedActions::EditSaleOrder);
+            if (!MayHandleBillOf(Connection(), SessionUserId(), order.maker, false))
+                throw EqzError(QStringLiteral("您无权修改其它人的单据！"));
+
             TIBCQuery stop(Connection());
             stop.SetSQL(QStringLiteral("UPDATE BILL SET REFCOMPLETED = 1, FORCESTOPED = 1 WHERE ID_ = :ID"));
             stop.ParamByName(QStringLiteral("ID")).SetAsLargeInt(ABillId);
@@ -126,6 +162,14 @@ void TqzBillService::MergeStockCheckBill(const QString &ABillIdListStr, RODateTi
 
 qint64 TqzBillService::BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode)
 {
+    // The fee bill of a posted bill the user may see, as the bill form
+    // offers it.
+    const StoredBill source = storedBill(Connection(), ASrcBillId, QStringLiteral("您指定的单据不存在！可能已被删除！"));
+    if (!MayHandleBillOf(Connection(), SessionUserId(), source.maker, true))
+        throw EqzError(QStringLiteral("您无权查看其它人的单据！"));
+    if (source.status != kPosted)
+        throw EqzError(QStringLiteral("请先审核单据！"));
+
     // The bill's fee bill, unless it was red-worded: only fee bills count,
     // other bills may refer to the same bill (the bills built from an
     // order refer to the order).

@@ -8,6 +8,7 @@
 
 #include "qzDecimal.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzSessions.h"
 
 #include "DACommand.h"
@@ -78,6 +79,12 @@ void TqzBillService::BatchDeleteBills(const LargeIntArray *ABillIds)
     RunInTransaction([&] {
         TDACommand remove(Connection(), Schema()->CommandByName(QStringLiteral("P_DELETE_BILL")));
         for (int i = 0; ABillIds && i < ABillIds->Count(); ++i) {
+            // As the bill form discards one: a bill the user may change, of
+            // a type whose bills he may discard.
+            if (const std::optional<TqzStoredBill> bill = ReadStoredBill(ABillIds->Items(i))) {
+                RequireModifyBillOf(Connection(), SessionUserId(), bill->maker);
+                RequireBillTypePermit(Connection(), SessionUserId(), bill->type, ptDelete);
+            }
             remove.ParamByName(QStringLiteral("ABILLID")).SetValue(IdValue(ABillIds->Items(i)));
             remove.Execute();
         }

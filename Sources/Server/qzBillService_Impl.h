@@ -13,8 +13,11 @@
 #include "qzLibrary_qzBillService_Intf.h"
 #include "qzSuperService.h"
 
+#include <QtCore/QHash>
+
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 class TqzBillService : public TqzSuperService, public IqzBillService
@@ -65,10 +68,19 @@ public:
     // refuses it), and no bill is made or marked posted by it.
     void ProcessDeltas(QList<TDADelta *> &deltas) override;
     TqzDeltaAuthorities UpdateDataAuthorities() override;
+    // Every bill the deltas write (saves, discards and UpdateData alike) is
+    // held to the user's permits of its type's action, as the bill form
+    // asks them (qzBillService_Permits.cpp): a new bill needs ptNew, a
+    // stored one ptEdit, a bill the deltas delete ptDelete, and a stored
+    // bill another user made "修改其它人单据"; every bill, as it then stands,
+    // RequireBillPermits.
+    void DoBeforeDeltasApplied(const QList<TDADelta *> &deltas) override;
+    void DoAfterDeltasApplied(const QList<TDADelta *> &deltas) override;
 
     // --- posting (qzBillService_Posting.cpp) -------------------------------------------
     // Posts or red-words a bill by the profile's P_AUDITBILL_EX, for the
-    // session's own user only; a red word (of a posted bill only) posts a
+    // session's own user only, with the permit 审核 (红冲) of the bill's
+    // type and, for another user's bill, "修改其它人单据"; a red word (of a posted bill only) posts a
     // reversing copy with the id RedWordBillId, except for orders and price
     // lists, which are red-worded in place. Announces the bill's partner and
     // logistics company afterwards.
@@ -87,7 +99,9 @@ public:
     ROBinary GetNegativeStockGoodsList(qint64 ABillId, qint32 AIsRedWording) override;
     // A new draft ADestBillId copied from the bill ASrcBillId, made by the
     // session's user, with a new code when asked; nothing for a source that
-    // does not exist.
+    // does not exist. The source is a bill the user may see, of a type he
+    // may make bills of; the draft's id one the server gave his session
+    // (GetId, GetStepId) that no bill has.
     void CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool ANeedBuildCode, qint64 ABillTypeId) override;
 
     // --- bills built from others (qzBillService_Building.cpp) ----------------------------
@@ -106,13 +120,16 @@ public:
     void BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillId, qint32 ADestBillTypeId, bool AIsMerge,
                                 bool AIsNewBillCodeAfterSave, qint64 ABillMakerId, bool AIsRefBill,
                                 qint64 AShopId) override;
-    // Marks the order completed and stopped; failures answer "订单终止错误:".
+    // Marks a posted order completed and stopped, for a user with the
+    // permit of changing orders of its kind who may change the order (his
+    // own, or anyone's with "修改其它人单据"); failures answer "订单终止错误:".
     void StopOrderBill(qint64 ABillId) override;
     // Merges the stock-check drafts of the id list ("~1~;~2~") into the new
     // draft ADestBillId; failures answer "发生错误:" and their text.
     void MergeStockCheckBill(const QString &ABillIdListStr, RODateTime AStockCheckDate, qint64 ADestBillId,
                              bool ANeedFillCode) override;
-    // The bill's fee bill: the one it has (not red-worded), or a new draft.
+    // The fee bill of a posted bill the user may see: the one it has (not
+    // red-worded), or a new draft.
     qint64 BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode) override;
 
     // --- repair bills (qzBillService_Repair.cpp) -----------------------------------------
@@ -142,7 +159,8 @@ public:
     // answers "错误:" followed by its text, and nothing is changed.
     void ModifyVIPScore(qint64 ACardID, double ADeltaScore, qint64 AOperatorId,
                         const QString &AProcessDescript) override;
-    // Deletes the drafts with all their rows, all or none.
+    // Deletes the drafts with all their rows, all or none; each needs the
+    // permit 作废 of its type and, made by another user, "修改其它人单据".
     void BatchDeleteBills(const LargeIntArray *ABillIds) override;
     ROBinary GetSplitTemplete() override;
     ROBinary GetSplitTempleteDetail(qint64 ATempleteId) override;
@@ -172,6 +190,35 @@ protected:
     // with the text of its first row's textField unless it is empty.
     void RefuseByCheck(const char *dataset, const char *textField,
                        std::initializer_list<std::pair<const char *, QVariant>> params);
+    // What the user's permits allow of the bill as it stands in the call's
+    // transaction, for a save and a posting: its store houses under
+    // "StorehouseControl" (RequireBillStoreHouses), and the prices of its
+    // lines, which a user without "可修改销售单价" (sale bills) or
+    // "可修改采购单价" (purchase bills) keeps at the goods' price as the bill
+    // form fills it.
+    void RequireBillPermits(qint64 billId, qint64 userId);
+    void RequireLinePrices(qint64 billId, qint64 userId);
+    // The limits the bill form holds a user's sales to, unless they came
+    // with a posted bill the lines refer to: no discount below his
+    // "最低销售折扣权限" on the sale side and on repair bills, and, on repair
+    // bills, without "允许低于最低售价" no price below the goods' minimum
+    // sale price.
+    void RequireSaleLimits(qint64 billId, qint64 userId);
+    // The condition that the line D (of BILLDETAIL) took the value the
+    // condition kept compares over from the line R of the posted bill it
+    // refers to, as the bill form copies a called-up bill's lines.
+    static QString TakenOverFromReference(const QString &kept);
+    // A bill's type and maker (-1 for none) as stored; none for a bill that
+    // is not there.
+    struct TqzStoredBill
+    {
+        qint64 type;
+        qint64 maker;
+    };
+    std::optional<TqzStoredBill> ReadStoredBill(qint64 billId);
+    // The bills whose rows the deltas write: the bill each row names, and
+    // the one each stored row they change or delete belongs to.
+    QList<qint64> BillsOfDeltas(const QList<TDADelta *> &deltas);
     // Fails with the auditor and time of a bill that is no longer editable.
     void RefuseUnlessEditable(qint64 billId);
     // Fails when a row of the deltas of those names would belong, before or
@@ -218,6 +265,10 @@ protected:
     // work that writes shared stock rows) of the whole kind, with the save's
     // refusal; answers what frees it.
     std::function<void()> LockBillSaving(qint64 billId, bool wholeKind);
+
+    // The bills of the deltas being applied as they were stored
+    // (DoBeforeDeltasApplied), for the checks after them.
+    QHash<qint64, std::optional<TqzStoredBill>> fBillsBefore;
 
     qint64 SessionShopId();
     // The first column of the first row of a statement of the service's

@@ -18,8 +18,10 @@
 #include "qzBillService_Impl.h"
 
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzServerLocks.h"
 #include "qzServerMessageBroker.h"
+#include "qzSessions.h"
 
 #include "DACommand.h"
 #include "IBCConnection.h"
@@ -132,7 +134,8 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
 
             // The bill as it stands under its key, with its type's code.
             TIBCQuery bill(Connection());
-            bill.SetSQL(QStringLiteral("SELECT B.CODE_, B.BILLSTATUS, B.PARTNER_ID, B.MATERIALFLOWCOMPANY_ID, T.CODE_ "
+            bill.SetSQL(QStringLiteral("SELECT B.CODE_, B.BILLSTATUS, B.PARTNER_ID, B.MATERIALFLOWCOMPANY_ID, T.CODE_, "
+                                       "B.BILLTYPE_ID, COALESCE(B.BILLMAKER_ID, -1) "
                                        "FROM BILL B LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID "
                                        "WHERE B.ID_ = :ID"));
             bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
@@ -144,6 +147,8 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             partnerId = bill.Field(2).AsLargeInt();
             logisticsId = bill.Field(3).AsLargeInt();
             const QString typeCode = bill.Field(4).AsString();
+            const qint64 typeId = bill.Field(5).IsNull() ? -1 : bill.Field(5).AsLargeInt();
+            const qint64 maker = bill.Field(6).AsLargeInt();
             bill.Close();
             if (info.IsRedWord && status == 0)
                 throw EqzError(QStringLiteral("单据还没有审核，不能红冲！"));
@@ -151,6 +156,17 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             // price rules and the cashier's permits first.
             if (!info.IsRedWord && (is(typeCode, "RETAIL") || is(typeCode, "RETAILRETURN")))
                 throw EqzError(QStringLiteral("零售单只能在零售收银中审核！"));
+
+            // What the user's permits allow: posting (red-wording) bills of
+            // the type, and another user's bill; the store houses the
+            // posting moves goods in, the prices and discounts he may set.
+            RequireBillTypePermit(Connection(), info.UserId, typeId, info.IsRedWord ? ptRed : ptAudit);
+            RequireModifyBillOf(Connection(), info.UserId, maker);
+            RequireBillStoreHouses(Connection(), info.UserId, info.BillId);
+            if (!info.IsRedWord) {
+                RequireLinePrices(info.BillId, info.UserId);
+                RequireSaleLimits(info.BillId, info.UserId);
+            }
 
             QString newCode;
             if ((info.NewBillNumberAfterPost && !info.IsRedWord) || code.isEmpty())
@@ -491,9 +507,22 @@ void TqzBillService::CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool
     Q_UNUSED(ABillTypeId);
     ServerLocks().Lock(sltCopyBill, kCopyLockMessage, kPostingLockWaitMs);
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltCopyBill); });
-    if (!FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), ASrcBillId).isValid())
+    const std::optional<TqzStoredBill> source = ReadStoredBill(ASrcBillId);
+    if (!source)
         return;
+    // The copy shows the bill: one the user may see; it is a new bill of
+    // the source's type, as the bill form's 复制 asks.
+    if (!MayHandleBillOf(Connection(), SessionUserId(), source->maker, true))
+        throw EqzError(QStringLiteral("您无权查看其它人的单据！"));
+    RequireBillTypePermit(Connection(), SessionUserId(), source->type, ptNew);
+    // The draft takes an id the server gave this session (GetId) that no
+    // bill has: an id ahead of the generator would be taken from the bill
+    // saved under it later, another session's from the row it is for.
+    if (!SessionObject()->IssuedIds().Contains(ADestBillId))
+        throw EqzError(QStringLiteral("复制单据的新单据编号%1不是服务器分配的编号！").arg(ADestBillId));
     RunInTransaction([&] {
+        if (FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), ADestBillId).isValid())
+            throw EqzError(QStringLiteral("复制单据的新单据编号%1已有单据使用！").arg(ADestBillId));
         const auto run = [&](const char *name, bool withMaker) {
             TDACommand command(Connection(), Schema()->CommandByName(QLatin1String(name)));
             command.ParamByName(QStringLiteral("DESTBILL_ID")).SetValue(IdValue(ADestBillId));

@@ -27,6 +27,9 @@
 
 #include <QtCore/QScopeGuard>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kSaveLockMessage = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
@@ -297,6 +300,129 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
         gone.ExecSQL();
     };
     ApplyDeltas(ADeltas, order, options);
+}
+
+// --- what a save and a posting check of the user -------------------------------------------
+
+namespace {
+
+// The bill types whose lines the bill form prices from the goods, and the
+// permit that lets a user type another price.
+const TqzNamedPermit *pricePermitOf(const QString &typeCode)
+{
+    static const QStringList sales = {QStringLiteral("SALEORDER"), QStringLiteral("SALE"),
+                                      QStringLiteral("SALERETURN"), QStringLiteral("SALEANDRETURN"),
+                                      QStringLiteral("ANGENCYOUT"), QStringLiteral("ANGENCYOUTRETURN")};
+    static const QStringList purchases = {QStringLiteral("PURCHASEORDER"), QStringLiteral("PURCHASE"),
+                                          QStringLiteral("PURCHASERETURN"), QStringLiteral("ANGENCYIN"),
+                                          QStringLiteral("ANGENCYINRETURN")};
+    const QString code = typeCode.trimmed().toUpper();
+    if (sales.contains(code))
+        return &qzNamedPermits::ModifySalePrice;
+    if (purchases.contains(code))
+        return &qzNamedPermits::ModifyPurchasePrice;
+    return nullptr;
+}
+
+QString priceText(double price)
+{
+    return QString::number(price, 'f', 2);
+}
+
+} // namespace
+
+void TqzBillService::RequireBillPermits(qint64 billId, qint64 userId)
+{
+    RequireBillStoreHouses(Connection(), userId, billId);
+    RequireLinePrices(billId, userId);
+    RequireSaleLimits(billId, userId);
+}
+
+void TqzBillService::RequireLinePrices(qint64 billId, qint64 userId)
+{
+    // The bill form fills a line's price from the goods: on the purchase
+    // side the recent purchase price or the partner's tracked price, on the
+    // sale side the partner's preset price, a promotion's or the tracked
+    // one (the first of them by the client's priorities; any of them is
+    // the goods' price here). A user without the permit of the side keeps
+    // that price (0 where the goods have none).
+    TIBCQuery head(Connection());
+    head.SetSQL(QStringLiteral("SELECT T.CODE_, B.PARTNER_ID, B.DESTSTOREHOUSE_ID, B.BILLDATE FROM BILL B "
+                               "LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID WHERE B.ID_ = :ID"));
+    head.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
+    head.Open();
+    if (head.Eof())
+        return;
+    const TqzNamedPermit *permit = pricePermitOf(head.Field(0).AsString());
+    const qint64 partner = head.Field(1).IsNull() ? 0 : head.Field(1).AsLargeInt();
+    const qint64 store = head.Field(2).IsNull() ? 0 : head.Field(2).AsLargeInt();
+    const QDateTime date = head.Field(3).AsDateTime();
+    head.Close();
+    if (!permit || HasNamedPermit(Connection(), userId, *permit))
+        return;
+    const bool sale = permit == &qzNamedPermits::ModifySalePrice;
+
+    struct Line
+    {
+        qint64 goods;
+        double price;
+    };
+    QList<Line> lines;
+    QStringList ids;
+    TIBCQuery read(Connection());
+    // A price taken over from the posted bill a line refers to (an order
+    // called up, a sale taken back) is that bill's: the form copies it.
+    read.SetSQL(QStringLiteral("SELECT GOODS_ID, COALESCE(PRICE, 0) FROM BILLDETAIL D WHERE BILL_ID = :ID "
+                               "AND GOODS_ID IS NOT NULL AND NOT ")
+                + TakenOverFromReference(QStringLiteral("R.PRICE = D.PRICE")) + QStringLiteral(" ORDER BY POSINDEX, ID_"));
+    read.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
+    for (read.Open(); !read.Eof(); read.Next()) {
+        lines.append({read.Field(0).AsLargeInt(), read.Field(1).AsFloat()});
+        ids << QString::number(lines.last().goods);
+    }
+    read.Close();
+    if (lines.isEmpty())
+        return;
+
+    // The goods' prices as the bill form is given them.
+    QHash<qint64, QList<double>> allowed;
+    QHash<qint64, QString> names;
+    const qint64 list = BatchInsertSelectIds(ids.join(u';'));
+    TIBCQuery prices(Connection());
+    prices.SetSQL(QStringLiteral("SELECT GOODSID, GOODSNAME, RECENTCOSTPRICE, TRACKEDPRICE, PREPRICE, PROMOTIONPRICE "
+                                 "FROM P_GOODSINFO_LIST(:LIST, :PARTNER, :SHOP, 0, :STORE, :BILLDATE, :BILLDATE, "
+                                 ":RECENT, 1, :OTHER, :PROMOTION, 0, 0, 0)"));
+    prices.ParamByName(QStringLiteral("LIST")).SetAsLargeInt(list);
+    prices.ParamByName(QStringLiteral("PARTNER")).SetAsLargeInt(partner);
+    prices.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(SessionShopId());
+    prices.ParamByName(QStringLiteral("STORE")).SetAsLargeInt(store);
+    prices.ParamByName(QStringLiteral("BILLDATE")).SetAsDateTime(date);
+    prices.ParamByName(QStringLiteral("RECENT")).SetAsInteger(sale ? 0 : 1);
+    prices.ParamByName(QStringLiteral("OTHER")).SetAsInteger(sale ? 1 : 0);
+    prices.ParamByName(QStringLiteral("PROMOTION")).SetAsInteger(sale ? 1 : 0);
+    for (prices.Open(); !prices.Eof(); prices.Next()) {
+        const qint64 goods = prices.Field(0).AsLargeInt();
+        names.insert(goods, prices.Field(1).AsString().trimmed());
+        QList<double> &candidates = allowed[goods];
+        for (int field : sale ? QList<int>{4, 5, 3} : QList<int>{2, 3})
+            if (!prices.Field(field).IsNull())
+                candidates << prices.Field(field).AsFloat();
+        if (candidates.isEmpty())
+            candidates << 0.0;
+    }
+    prices.Close();
+
+    for (const Line &line : lines) {
+        const QList<double> candidates = allowed.value(line.goods, {0.0});
+        // The form takes a recent price to four decimals.
+        const bool kept = std::any_of(candidates.begin(), candidates.end(), [&](double price) {
+            return std::abs(price - line.price) < 0.00005 || std::abs(std::round(price * 10000) / 10000 - line.price) < 0.00005;
+        });
+        if (!kept)
+            throw EqzError(QStringLiteral("您没有“%1”的权限：商品“%2”只能按%3%4，不能按%5%4！")
+                               .arg(QString::fromUtf8(permit->Name), names.value(line.goods), priceText(candidates.first()),
+                                    sale ? QStringLiteral("出售") : QStringLiteral("采购"), priceText(line.price)));
+    }
 }
 
 // --- UpdateData -------------------------------------------------------------------------

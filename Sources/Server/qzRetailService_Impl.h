@@ -35,8 +35,9 @@ public:
     // locks, made again by the rules of a sale first; the auditor must be
     // the caller. A hung-up bill is not posted.
     void PostRetailBill(qint64 ABillId, const QString &ABillCode, qint64 AAuditorId) override;
-    // The terminal's next code of a sale, or of a return with AIsReturn;
-    // "生成零售单号失败！" when none can be made.
+    // The next code of a sale, or of a return with AIsReturn, at a
+    // terminal the caller works at (RequireOwnTerminal); "生成零售单号失败！"
+    // when none can be made.
     QString GetRetailBillCode(const QString &ACurrentBillCode, qint64 APosId, bool AIsReturn) override;
     // Deletes, with all their rows, the hung-up retail sales of the
     // terminal made in the last 30 days; a failure is raised after the
@@ -104,6 +105,11 @@ public:
     // UpdateData writes no row of a bill's tables: retail bills are saved
     // through SaveRetailBill only.
     void ProcessDeltas(QList<TDADelta *> &deltas) override;
+
+    // Raises "收银台“…”不是您登记使用的收银台，…" unless the user works at
+    // the terminal: it is online for him (RegisterPos).
+    static void RequireOwnTerminal(TIBCConnection &connection, TqzServerOnlinePosList *terminals, qint64 userId,
+                                   qint64 posId);
 
 private:
     // Posts the bill in the open transaction under the retail posting

@@ -442,18 +442,7 @@ private:
         const std::optional<qint64> pos = idOf(value, QStringLiteral("收银台"));
         if (!pos)
             throw EqzError(QStringLiteral("零售单没有指定收银台！"));
-        bool mine = false;
-        if (m_terminals) {
-            m_terminals->Lock();
-            const auto unlock = qScopeGuard([this] { m_terminals->Unlock(); });
-            const TqzOnlinePos *entry = m_terminals->FindPos(*pos);
-            mine = entry && entry->UserId() == m_user;
-        }
-        if (!mine) {
-            const QVariant name = firstValue(m_connection, QStringLiteral("SELECT TRIM(NAME_) FROM POS WHERE ID_ = :ID"), *pos);
-            throw EqzError(QStringLiteral("收银台“%1”不是您登记使用的收银台，请先在收银台登记后再收银！")
-                               .arg(name.isNull() ? QString::number(*pos) : name.toString()));
-        }
+        TqzRetailService::RequireOwnTerminal(m_connection, m_terminals, m_user, *pos);
         return *pos;
     }
 
@@ -766,6 +755,23 @@ void writeSale(TIBCConnection &connection, const std::optional<Row> &storedHead,
 } // namespace
 
 namespace rs = retailsale;
+
+void TqzRetailService::RequireOwnTerminal(TIBCConnection &connection, TqzServerOnlinePosList *terminals, qint64 userId,
+                                          qint64 posId)
+{
+    bool mine = false;
+    if (terminals) {
+        terminals->Lock();
+        const auto unlock = qScopeGuard([terminals] { terminals->Unlock(); });
+        const TqzOnlinePos *entry = terminals->FindPos(posId);
+        mine = entry && entry->UserId() == userId;
+    }
+    if (!mine) {
+        const QVariant name = rs::firstValue(connection, QStringLiteral("SELECT TRIM(NAME_) FROM POS WHERE ID_ = :ID"), posId);
+        throw EqzError(QStringLiteral("收银台“%1”不是您登记使用的收银台，请先在收银台登记后再收银！")
+                           .arg(name.isNull() ? QString::number(posId) : name.toString()));
+    }
+}
 
 // The work of a save (and of a posting, which saves the stored bill again
 // without an edit): in the open transaction, under the save lock.

@@ -14,6 +14,7 @@
 
 #include "qzBillRows.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzIdValue.h"
 #include "qzServerLocks.h"
 #include "qzServerMessageBroker.h"
@@ -103,6 +104,9 @@ void TqzRetailService::PostRetailBill(qint64 ABillId, const QString &ABillCode, 
 void TqzRetailService::SaveSale(qint64 billId, const std::vector<std::unique_ptr<TDADelta>> &deltas, bool post,
                                 const QString &billCode, qint64 auditorId)
 {
+    // Selling is the till's: its sales and returns are saved and posted by
+    // a user who may use it.
+    RequirePermit(qzGuardedActions::Sell);
     ServerLocks().Lock(sltSaveBill, rw::kBusy, rw::kLockWaitMs);
     const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
     // Taken once, by the first attempt that gets to the posting; released
@@ -116,6 +120,8 @@ void TqzRetailService::SaveSale(qint64 billId, const std::vector<std::unique_ptr
     // posting of the bill has finished or not begun.
     RunInTransaction([&] {
         WriteSale(billId, deltas, post, billCode);
+        // The store house the till sells from, as the user may use it.
+        RequireBillStoreHouses(Connection(), SessionObject()->UserId(), billId);
         if (!post)
             return;
         if (!posting) {
@@ -166,6 +172,9 @@ void TqzRetailService::PostInTransaction(qint64 billId, const QString &billCode,
 
 QString TqzRetailService::GetRetailBillCode(const QString &, qint64 APosId, bool AIsReturn)
 {
+    // Each code drawn is gone from the terminal's numbering: only its
+    // cashier draws them.
+    RequireOwnTerminal(Connection(), OnlinePosList(), SessionObject()->UserId(), APosId);
     // The procedure counts in an autonomous transaction of its own, which
     // needs a transaction that may write around it.
     QString code;

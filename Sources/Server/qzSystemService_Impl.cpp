@@ -331,13 +331,17 @@ void TqzSystemService::ExecuteSQLWithTransaction(const QString &ASQLString)
 
 qint64 TqzSystemService::GetId()
 {
-    return TqzSuperService::GetId();
+    const qint64 id = TqzSuperService::GetId();
+    SessionObject()->IssuedIds().Add(id, id);
+    return id;
 }
 
 qint64 TqzSystemService::GetStepId(qint32 AStep)
 {
     qzClientLimits::RequireAtMost(AStep, qzClientLimits::MaxStepIds, QStringLiteral("一次最多只能申请%1个编号！"));
-    return TqzSuperService::GetId(qint64(AStep));
+    const qint64 last = TqzSuperService::GetId(qint64(AStep));
+    SessionObject()->IssuedIds().Add(last - AStep + 1, last);
+    return last;
 }
 
 ROBinary TqzSystemService::GetPermit(qint64 AUserId, const StringArray *)

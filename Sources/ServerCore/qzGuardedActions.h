@@ -9,6 +9,7 @@
 // nothing. docs/serverframework.md ("Who may") lists the operations of
 // each action.
 
+#include "qzBillTypeActions.h"
 #include "qzConsts.h"
 
 #include <QtCore/QString>
@@ -40,6 +41,13 @@ inline constexpr TqzGuardedAction IniPartnerAccount{10310, "往来单位期初",
 inline constexpr TqzGuardedAction NewEmployee{10003, "职员信息", ptNew};
 inline constexpr TqzGuardedAction EditEmployee{10003, "职员信息", ptEdit};
 inline constexpr TqzGuardedAction DeleteEmployee{10003, "职员信息", ptDelete};
+// The orders of the bill module: stopping one (StopOrderBill) changes it.
+inline constexpr TqzGuardedAction EditPurchaseOrder{qzBillTypeActions::PurchaseOrder.ActionId,
+                                                    qzBillTypeActions::PurchaseOrder.Name, ptEdit};
+inline constexpr TqzGuardedAction EditSaleOrder{qzBillTypeActions::SaleOrder.ActionId, qzBillTypeActions::SaleOrder.Name,
+                                                ptEdit};
+// The till: selling (saving and posting its sales and returns).
+inline constexpr TqzGuardedAction Sell{qzBillTypeActions::Retail.ActionId, qzBillTypeActions::Retail.Name, ptDo};
 } // namespace qzGuardedActions
 
 // Whether the user holds the action's permit, read on the connection (in
@@ -48,3 +56,57 @@ bool HasActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuarded
 // Raises "您没有“<action>”的“<kind>”权限，请与系统管理员联系！" unless the
 // user holds the permit.
 void RequireActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action);
+
+// --- the bills' side: named permits, store houses, other people's bills ---------
+
+// A named permit of the user (USERPERMIT: NAME_, "VALUE"), as the client
+// reads it: granted by the text "1", denied by any other, and Default
+// when the user has no row for it; the administrator holds every one.
+struct TqzNamedPermit
+{
+    const char *Name;
+    bool Default;
+};
+
+namespace qzNamedPermits {
+inline constexpr TqzNamedPermit ViewOtherBill{"查看其它人单据", true};
+inline constexpr TqzNamedPermit ModifyOtherBill{"修改其它人单据", true};
+inline constexpr TqzNamedPermit ModifyPurchasePrice{"可修改采购单价", true};
+inline constexpr TqzNamedPermit ModifySalePrice{"可修改销售单价", true};
+inline constexpr TqzNamedPermit BelowMinSalePrice{"允许低于最低售价", false};
+} // namespace qzNamedPermits
+
+bool HasNamedPermit(TIBCConnection &connection, qint64 userId, const TqzNamedPermit &permit);
+// The user's "最低销售折扣权限": the lowest discount rate (in percent) he may
+// give on a sale, 100 (none) when he has no row or its value is no number,
+// 0 for the administrator.
+double MinSaleDiscountOf(TIBCConnection &connection, qint64 userId);
+
+// With the profile's setting "StorehouseControl" on, a user other than the
+// administrator uses only the store houses of his rows in
+// PERMIT_STOREHOUSE; ids of 0 and below are no store house the user
+// chooses (none, or the system's own). Raises "您没有使用仓库“<name>”的权限，
+// 请与系统管理员联系！" for the first store house of the bill (its head's
+// and its lines') the user may not use; the profile's P_CHECKBILLSTOREHOUSES
+// decides, as its guards do for the rows a client writes.
+void RequireBillStoreHouses(TIBCConnection &connection, qint64 userId, qint64 billId);
+
+// Whether the user may see (viewing) or change the bill made by its maker:
+// the administrator and the maker always, anybody else with the named
+// permit "查看其它人单据" (or "修改其它人单据").
+bool MayHandleBillOf(TIBCConnection &connection, qint64 userId, qint64 makerId, bool viewing);
+
+// --- the bills' action permits -------------------------------------------------
+
+// Raises unless the user holds the permit kind of the client action that
+// enters bills of the type (qzBillTypeActions.h), as the bill form asks it
+// before the same step: ptNew to save a new bill or copy one, ptEdit to
+// save a stored one, ptDelete to discard it, ptAudit to post it, ptRed to
+// red-word it. The text is RequireActionPermit's; a bill type that no
+// client action enters is the administrator's alone, named in the text by
+// the type's name.
+void RequireBillTypePermit(TIBCConnection &connection, qint64 userId, qint64 billTypeId, TqzPermitType kind);
+// Raises "您无权修改其它人的单据！" unless the user may change the bill made by
+// its maker (MayHandleBillOf): the bill form's rule before a save, a
+// discard, a posting and a red word of a bill.
+void RequireModifyBillOf(TIBCConnection &connection, qint64 userId, qint64 makerId);

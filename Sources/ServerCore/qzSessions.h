@@ -23,6 +23,7 @@
 // or read and written under its lock.
 
 #include "qzIDArray.h"
+#include "qzIssuedIds.h"
 #include "qzTypes.h"
 
 #include <QtCore/QHash>
@@ -118,6 +119,9 @@ public:
     // Calls of the session running now.
     int CallsInProgress() const { return m_calls.load(); }
 
+    // The ids handed to the session's client (GetId, GetStepId).
+    TqzIssuedIds &IssuedIds() { return m_issuedIds; }
+
 private:
     friend class TqzSessionCall;
 
@@ -139,6 +143,7 @@ private:
     bool m_isLoaded = false;
 
     TqzBaseInfoEditingStatus m_editingStatus{this};
+    TqzIssuedIds m_issuedIds;
 };
 
 // A call of a session, from the activation of the service that serves it to

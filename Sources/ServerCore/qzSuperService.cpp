@@ -659,6 +659,7 @@ void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAu
     // What a client sends is written with the client's rights, whichever
     // operation carries it, but for the tables the operation answers for
     // itself (qzDeltaGuard.h).
+    DoBeforeDeltasApplied(deltas);
     TDAConnectionManager *manager = ConnectionManager();
     TqzDeltaGuard guard(Connection(), CheckedSchema(), SessionUserId(),
                         manager ? manager->ClientUserName() : TDAConnectionManager::DefaultClientUserName,
@@ -674,7 +675,12 @@ void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAu
     }
     fActiveGuard = nullptr;
     guard.Finish(deltas);
+    DoAfterDeltasApplied(deltas);
 }
+
+void TqzSuperService::DoBeforeDeltasApplied(const QList<TDADelta *> &) {}
+
+void TqzSuperService::DoAfterDeltasApplied(const QList<TDADelta *> &) {}
 
 bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options)
 {

@@ -242,6 +242,12 @@ protected:
     // The tables UpdateData's deltas may write with the server's rights,
     // each after its check: none unless a service answers for some.
     virtual TqzDeltaAuthorities UpdateDataAuthorities();
+    // Before and after the client's deltas are applied, in their
+    // transaction, on every path that applies them (UpdateData,
+    // ApplyDeltas): what a service reads of the rows as they were stored,
+    // and its checks of the rows as they now stand. Nothing by default.
+    virtual void DoBeforeDeltasApplied(const QList<TDADelta *> &deltas);
+    virtual void DoAfterDeltasApplied(const QList<TDADelta *> &deltas);
 
     // --- after a commit -----------------------------------------------------------
     // A change of the list of that logical name, to every session (the

@@ -814,13 +814,18 @@ TEST_F(qzClientBills, ATransfersStoreHousesAreTypedInTheirOrder)
 namespace {
 
 // The same program logged in as 张三, who enters and posts bills but has
-// none of the system functions.
+// none of the system functions, and uses only his store houses (主仓库 and
+// 门店仓库: "StorehouseControl" is on). Sales he may red-word too: every
+// permit of 销售出库单 (10202) is his.
 class qzClientBillsAsClerk : public qzClientBills
 {
 protected:
     void SetUp() override
     {
         database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBillsClerk.WDB"));
+        TestSupport::Database(database).Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '1' WHERE NAME_ = 'StorehouseControl'"));
+        TestSupport::Database(database).Exec(
+            QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = 8191 WHERE USER_ID = 10101 AND ACTIONID = 10202"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
         window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAs(Text("张三"), kClerkPassword));
@@ -920,6 +925,48 @@ TEST_F(qzClientBillsWithoutSalePrices, TheSalesPriceAndTheHiddenCostTakeNoTyping
     EXPECT_NEAR(purchase.Handler()->GetDetailDataSet()->FieldByName(QStringLiteral("PRICE")).AsFloat(), 1.9, 1e-9);
     ModalAnswers answers({ModalAnswers::Button(1)});
     window->CloseAllWindows();
+}
+
+// With every permit of sales he saves, posts and red-words one, and copies
+// it into a draft of his from the bill window: the server holds each step
+// to the permits the window asked, and the copy takes the id the window
+// was given.
+TEST_F(qzClientBillsAsClerk, AClerkWithEveryPermitSavesPostsRedWordsAndCopiesASale)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm sale = OpenBill("tbSale");
+    ASSERT_NE(sale.bill, nullptr);
+    TypeBill(sale, QStringLiteral("K001"), QStringLiteral("5"), QString());
+    ASSERT_FALSE(HasFatalFailure());
+    SaveAndPost(sale);
+    ASSERT_EQ(sale.Handler()->BillStatus, bsAudited);
+    const qint64 id = sale.Handler()->BillId;
+    ExpectBooksBalance("the clerk's sale", true);
+
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        sale.Action("actRedWord")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("确定要红字反冲此单据吗？")});
+    }
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {id}).toInt(), 2);
+    EXPECT_EQ(sale.Handler()->BillStatus, bsRedWord);
+    ExpectBooksBalance("the sale red-worded", true);
+
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        sale.Action("actCopy")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("单据复制成功!")});
+    }
+    const qint64 copy = sale.Handler()->BillId;
+    EXPECT_NE(copy, id);
+    EXPECT_EQ(sale.Handler()->BillStatus, bsNormal);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT BILLSTATUS || ':' || BILLMAKER_ID || ':' || BILLTYPE_ID FROM BILL WHERE ID_ = ?"), {copy})
+                  .toString(),
+              QStringLiteral("0:10101:109"));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = ?"), {copy}), 1);
 }
 
 } // namespace

@@ -236,7 +236,7 @@ TEST_F(qzBillServiceBuilding, ABillHasOneFeeBillUntilThatIsRedWorded)
     EXPECT_NE(another, fee);
     EXPECT_EQ(Value(QStringLiteral("SELECT BILLTYPE_ID FROM BILL WHERE ID_ = ?"), {another}).toLongLong(), kCommonFee);
 
-    EXPECT_TRUE(RemoteRefusal([&] { bills->BuildCommonFeeBill(69999, true); }).startsWith(QStringLiteral("发生错误:")));
+    EXPECT_EQ(RemoteRefusal([&] { bills->BuildCommonFeeBill(69999, true); }), QStringLiteral("您指定的单据不存在！可能已被删除！"));
 }
 
 TEST_F(qzBillServiceBuilding, ARepairTaskHasOneRepairBillAndOneRepairOverBill)

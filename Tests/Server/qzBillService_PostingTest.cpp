@@ -7,7 +7,9 @@
 #include "BaseInfoClient.h"
 #include "BillFixture.h"
 
+#include "LoginSupport.h"
 #include "RemoteRefusal.h"
+#include "ServiceClient.h"
 #include "qzServerLocks.h"
 
 #include "IBCSQLMonitor.h"
@@ -445,19 +447,22 @@ TEST_F(qzBillServicePosting, APartnerOnlyBillIsAnnouncedOnceToEverySession)
 TEST_F(qzBillServicePosting, CopyToDraftMakesANewDraftOfTheSessionsUser)
 {
     ASSERT_EQ(SaveAndPost(50001, kSale, DaysAgo(3), kCustomer, {{kCola, 10, 3.0, -1}, {kCola, 2, 3.0, -1}}), QString());
-    const auto clerk = LogIn(kClerk, QStringLiteral("张三"));
-    clerk->CopyBillToDraft(50101, 50001, true, kSale);
-    EXPECT_EQ(Status(50101), 0);
-    EXPECT_EQ(Value(QStringLiteral("SELECT BILLMAKER_ID FROM BILL WHERE ID_ = 50101")).toLongLong(), kClerk);
-    EXPECT_TRUE(Value(QStringLiteral("SELECT AUDITOR_ID FROM BILL WHERE ID_ = 50101")).isNull());
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = 50101 AND COALESCE(COSTPRICE, 0) = 0")), 2);
-    const QString code = Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50101")).toString();
+    // Into an id the bill form takes from the server first.
+    ServiceClient clerk(profile, kClerk, kClerkPassword);
+    const qint64 copy = clerk.system->GetId();
+    clerk.bills->CopyBillToDraft(copy, 50001, true, kSale);
+    EXPECT_EQ(Status(copy), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT BILLMAKER_ID FROM BILL WHERE ID_ = ?"), {copy}).toLongLong(), kClerk);
+    EXPECT_TRUE(Value(QStringLiteral("SELECT AUDITOR_ID FROM BILL WHERE ID_ = ?"), {copy}).isNull());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = ? AND COALESCE(COSTPRICE, 0) = 0"), {copy}), 2);
+    const QString code = Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {copy}).toString();
     EXPECT_FALSE(code.isEmpty());
     EXPECT_NE(code, Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50001")).toString());
     // The draft posts on its own; a missing source copies nothing.
-    EXPECT_EQ(Post(50101), QString());
-    clerk->CopyBillToDraft(50201, 59999, true, kSale);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50201")), 0);
+    EXPECT_EQ(Post(copy), QString());
+    const qint64 none = clerk.system->GetId();
+    clerk.bills->CopyBillToDraft(none, 59999, true, kSale);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = ?"), {none}), 0);
 }
 
 } // namespace

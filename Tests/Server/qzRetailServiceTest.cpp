@@ -51,17 +51,19 @@ TEST_F(qzRetailService, NewRetailBillAnswersFiveEmptyDatasetsAndAFreshId)
 
 TEST_F(qzRetailService, CodesCountPerTerminalDayAndKind)
 {
+    db->Exec(QStringLiteral("INSERT INTO POS (ID_, NAME_, CODE_, SHOP_ID) VALUES (10402, '收银台二', '02', 2)"));
     const auto retail = Retail();
     EXPECT_EQ(retail->GetRetailBillCode(QString(), kPos, false), QStringLiteral("LS01-%1-0001").arg(kToday));
     EXPECT_EQ(retail->GetRetailBillCode(QStringLiteral("LS01-%1-0009").arg(kToday), kPos, false),
               QStringLiteral("LS01-%1-0002").arg(kToday));
     EXPECT_EQ(retail->GetRetailBillCode(QString(), kPos, true), QStringLiteral("LT01-%1-0001").arg(kToday));
     // Another terminal counts apart; a code a bill has already is passed over.
-    db->Exec(QStringLiteral("INSERT INTO POS (ID_, NAME_, CODE_, SHOP_ID) VALUES (10402, '收银台二', '02', 2)"));
     Bill(9100, 1670, 1, QDateTime::currentDateTime(), QStringLiteral("LS02-%1-0001").arg(kToday));
+    retail->RegisterPos(10402);
     EXPECT_EQ(retail->GetRetailBillCode(QString(), 10402, false), QStringLiteral("LS02-%1-0002").arg(kToday));
+    // Numbers are drawn only at a terminal the caller works at.
     EXPECT_EQ(RemoteRefusal([&] { retail->GetRetailBillCode(QString(), 999, false); }),
-              QStringLiteral("生成零售单号失败！"));
+              QStringLiteral("收银台“999”不是您登记使用的收银台，请先在收银台登记后再收银！"));
 }
 
 TEST_F(qzRetailService, SaleWithPostMovesStockMoneyCostAndTheCardsScore)

@@ -69,7 +69,7 @@ void TfmStandInBill::SetActionObject(TqzActionHandler *actionObject)
         for (const char *item : {"StorehouseItem", "TotalMoneyItem"})
             show(item, false);
         if (TdxLayoutItem *money = LayoutItem(QStringLiteral("CurMoneyItem")))
-            money->SetCaption(type->id == qzBillActionIds::Receive ? QStringLiteral("收款金额")
+            money->SetCaption(type->action->ActionId == qzBillActionIds::Receive ? QStringLiteral("收款金额")
                                                                    : QStringLiteral("付款金额"));
     }
 }

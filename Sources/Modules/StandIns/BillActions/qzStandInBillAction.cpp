@@ -18,28 +18,28 @@
 namespace {
 
 using enum TqzStandInBillKind;
-namespace Ids = qzBillActionIds;
+namespace Actions = qzBillTypeActions;
 
 // The lines of the profile's bill types: purchases and sale returns come
 // in, sales and purchase returns go out; orders move nothing when posted
 // but keep the direction their bills will have.
 const std::vector<TqzStandInBillType> kTypes = {
-    {Ids::Purchase, "采购入库单", "Purchase", atPurchaseBill, Goods, 1, true, true, true, "PurchaseOrder"},
-    {Ids::Sale, "销售出库单", "Sale", atSaleBill, Goods, -1, true, true, true, "SaleOrder"},
-    {Ids::PurchaseReturn, "采购退货单", "PurchaseReturn", atPurchaseBill, Goods, -1, true, true, true, "Purchase"},
-    {Ids::SaleReturn, "销售退货单", "SaleReturn", atSaleBill, Goods, 1, true, true, true, "Sale"},
-    {Ids::PurchaseOrder, "采购订单", "PurchaseOrder", atPurchaseBill, Goods, 1, true, false, true, ""},
-    {Ids::SaleOrder, "销售订单", "SaleOrder", atSaleBill, Goods, -1, true, false, true, ""},
-    {Ids::SendIn, "其它入库单", "SendIn", atStockBill, Goods, 1, false, false, false, ""},
-    {Ids::SendOut, "其它出库单", "SendOut", atStockBill, Goods, -1, false, false, false, ""},
-    {Ids::Overflow, "报溢单", "OverFlow", atStockBill, Goods, 1, false, false, false, ""},
-    {Ids::Loss, "报损单", "Loss", atStockBill, Goods, -1, false, false, false, ""},
-    {Ids::ProduceIn, "成品入库单", "ProduceIn", atStockBill, Goods, 1, false, false, false, ""},
-    {Ids::ProduceOut, "生产领料单", "ProduceOut", atStockBill, Goods, -1, false, false, false, ""},
-    {Ids::ProduceOutReturn, "生产退料单", "ProduceOutReturn", atStockBill, Goods, 1, false, false, false, ""},
-    {Ids::MoveGoods, "调拨单", "MoveGoods", atStockBill, Move, 2, false, false, false, ""},
-    {Ids::Receive, "收款单", "Receive", atFinanceBill, Settlement, 0, true, true, false, ""},
-    {Ids::Pay, "付款单", "Pay", atFinanceBill, Settlement, 0, true, true, false, ""},
+    {&Actions::Purchase, atPurchaseBill, Goods, 1, true, true, true, "PurchaseOrder"},
+    {&Actions::Sale, atSaleBill, Goods, -1, true, true, true, "SaleOrder"},
+    {&Actions::PurchaseReturn, atPurchaseBill, Goods, -1, true, true, true, "Purchase"},
+    {&Actions::SaleReturn, atSaleBill, Goods, 1, true, true, true, "Sale"},
+    {&Actions::PurchaseOrder, atPurchaseBill, Goods, 1, true, false, true, ""},
+    {&Actions::SaleOrder, atSaleBill, Goods, -1, true, false, true, ""},
+    {&Actions::SendIn, atStockBill, Goods, 1, false, false, false, ""},
+    {&Actions::SendOut, atStockBill, Goods, -1, false, false, false, ""},
+    {&Actions::Overflow, atStockBill, Goods, 1, false, false, false, ""},
+    {&Actions::Loss, atStockBill, Goods, -1, false, false, false, ""},
+    {&Actions::ProduceIn, atStockBill, Goods, 1, false, false, false, ""},
+    {&Actions::ProduceOut, atStockBill, Goods, -1, false, false, false, ""},
+    {&Actions::ProduceOutReturn, atStockBill, Goods, 1, false, false, false, ""},
+    {&Actions::MoveGoods, atStockBill, Move, 2, false, false, false, ""},
+    {&Actions::Receive, atFinanceBill, Settlement, 0, true, true, false, ""},
+    {&Actions::Pay, atFinanceBill, Settlement, 0, true, true, false, ""},
 };
 
 // The store-house fields a line takes from its bill.
@@ -119,7 +119,7 @@ public:
         if (type->kind == Settlement) {
             const TDAField &money = bill->FieldByName(QStringLiteral("CURMONEY"));
             if (money.IsNull() || money.AsFloat() <= 0)
-                return refuse(QStringLiteral("请输入%1！").arg(QString::fromUtf8(type->id == qzBillActionIds::Receive
+                return refuse(QStringLiteral("请输入%1！").arg(QString::fromUtf8(type->action->ActionId == qzBillActionIds::Receive
                                                                                      ? "收款金额"
                                                                                      : "付款金额")),
                               QStringLiteral("edCurMoney"));
@@ -147,7 +147,7 @@ const std::vector<TqzStandInBillType> &StandInBillTypes()
 const TqzStandInBillType *FindStandInBillType(qint64 id)
 {
     for (const TqzStandInBillType &type : kTypes)
-        if (type.id == id)
+        if (type.action->ActionId == id)
             return &type;
     return nullptr;
 }
@@ -294,8 +294,8 @@ void TqzStandInBillAction::Register(const TqzActionClass &cls, qint64 id)
     const QMetaObject *form =
         type->kind == Goods ? &TqzBillActionForm::staticMetaObject : &TfmStandInBill::staticMetaObject;
     if (TqzActionDescriptor *descriptor =
-            ActionRepository()->RegisterAction(id, QString::fromUtf8(type->name), cls, form, type->group)) {
-        descriptor->BillTypeCode = QString::fromLatin1(type->code);
+            ActionRepository()->RegisterAction(id, QString::fromUtf8(type->action->Name), cls, form, type->group)) {
+        descriptor->BillTypeCode = QString::fromLatin1(type->action->BillTypeCode);
         descriptor->HasGoodsDetail = type->kind != Settlement;
     }
 }

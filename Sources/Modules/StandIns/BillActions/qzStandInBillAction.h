@@ -12,25 +12,28 @@
 
 #include "Actions/qzBillAction.h"
 
+#include "qzBillTypeActions.h"
 #include "qzDecimal.h"
 
+// The ids of the bill types' actions, which the server holds the bills to
+// (qzBillTypeActions.h).
 namespace qzBillActionIds {
-inline constexpr qint64 Purchase = 10201;         // "采购入库单"
-inline constexpr qint64 Sale = 10202;             // "销售出库单"
-inline constexpr qint64 PurchaseReturn = 10203;   // "采购退货单"
-inline constexpr qint64 SaleReturn = 10204;       // "销售退货单"
-inline constexpr qint64 PurchaseOrder = 10205;    // "采购订单"
-inline constexpr qint64 SaleOrder = 10206;        // "销售订单"
-inline constexpr qint64 SendIn = 10207;           // "其它入库单"
-inline constexpr qint64 SendOut = 10208;          // "其它出库单"
-inline constexpr qint64 Overflow = 10209;         // "报溢单"
-inline constexpr qint64 Loss = 10210;             // "报损单"
-inline constexpr qint64 ProduceIn = 10211;        // "成品入库单"
-inline constexpr qint64 ProduceOut = 10212;       // "生产领料单"
-inline constexpr qint64 ProduceOutReturn = 10213; // "生产退料单"
-inline constexpr qint64 MoveGoods = 10214;        // "调拨单"
-inline constexpr qint64 Receive = 10221;          // "收款单"
-inline constexpr qint64 Pay = 10222;              // "付款单"
+inline constexpr qint64 Purchase = qzBillTypeActions::Purchase.ActionId;
+inline constexpr qint64 Sale = qzBillTypeActions::Sale.ActionId;
+inline constexpr qint64 PurchaseReturn = qzBillTypeActions::PurchaseReturn.ActionId;
+inline constexpr qint64 SaleReturn = qzBillTypeActions::SaleReturn.ActionId;
+inline constexpr qint64 PurchaseOrder = qzBillTypeActions::PurchaseOrder.ActionId;
+inline constexpr qint64 SaleOrder = qzBillTypeActions::SaleOrder.ActionId;
+inline constexpr qint64 SendIn = qzBillTypeActions::SendIn.ActionId;
+inline constexpr qint64 SendOut = qzBillTypeActions::SendOut.ActionId;
+inline constexpr qint64 Overflow = qzBillTypeActions::Overflow.ActionId;
+inline constexpr qint64 Loss = qzBillTypeActions::Loss.ActionId;
+inline constexpr qint64 ProduceIn = qzBillTypeActions::ProduceIn.ActionId;
+inline constexpr qint64 ProduceOut = qzBillTypeActions::ProduceOut.ActionId;
+inline constexpr qint64 ProduceOutReturn = qzBillTypeActions::ProduceOutReturn.ActionId;
+inline constexpr qint64 MoveGoods = qzBillTypeActions::MoveGoods.ActionId;
+inline constexpr qint64 Receive = qzBillTypeActions::Receive.ActionId;
+inline constexpr qint64 Pay = qzBillTypeActions::Pay.ActionId;
 } // namespace qzBillActionIds
 
 // What kind of header and lines a bill type has.
@@ -42,9 +45,7 @@ enum class TqzStandInBillKind {
 
 struct TqzStandInBillType
 {
-    qint64 id;
-    const char *name;        // the action's name and the bill type's
-    const char *code;        // the bill type code (the profile's, any case)
+    const TqzBillTypeAction *action; // its id, name (the bill type's) and code
     TqzActionType group;     // the permit group
     TqzStandInBillKind kind;
     int inOut;               // the lines' INOUT: 1 in, -1 out, 2 moved, 0 none

@@ -5,10 +5,11 @@
 // receipt. Its id is fixed: the profiles' permit rows and print styles
 // name it.
 
+#include "qzBillTypeActions.h"
 #include "qzFormAction.h"
 
 namespace qzRetailIds {
-inline constexpr qint64 Retail = 10401; // "零售单"
+inline constexpr qint64 Retail = qzBillTypeActions::Retail.ActionId; // "零售单"
 } // namespace qzRetailIds
 
 class TqzRetailAction : public TqzFormAction

@@ -1,0 +1,596 @@
+// What a clerk's permits allow of bills, decided on the server: over
+// 127.0.0.1 on copies of the demo profile, 张三 (with his password) is held
+// to his store houses once "StorehouseControl" is on, to the permits of the
+// bill types' actions on every path that writes a bill, to his lowest
+// discount and the goods' lowest prices, stops only posted orders he may
+// change, builds fee bills and settles (freight too) only bills that are
+// there, of the settlement's partner and his to see, copies bills only into
+// ids the server gave his session, draws receipt numbers only at his own
+// terminal and keeps the goods' prices without the price permits. Each refusal
+// leaves the profile as it was (read back as the administrator); with the
+// permit the same call goes through.
+
+#include "BillFixture.h"
+#include "LoginSupport.h"
+#include "RemoteRefusal.h"
+#include "RetailDeltas.h"
+#include "ServerEnvironment.h"
+#include "ServiceClient.h"
+#include "TestStreams.h"
+
+#include "qzConsts.h"
+
+#include "DADelta.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace billpermits {
+
+using TestSupport::DeltaStream;
+using Client = ServiceClient;
+
+constexpr qint64 kRepairStore = 10303; // 维修仓库, not among 张三's store houses
+constexpr qint64 kPurchaseOrder = 106;
+constexpr qint64 kTerminal = 10401;    // 收银台一
+constexpr qint64 kOwnTerminal = 10402; // 张三's own, made by the test
+constexpr qint64 kOtherPartner = 10802;
+
+const QString kRepairStoreRefusal = QStringLiteral("您没有使用仓库“维修仓库”的权限，请与系统管理员联系！");
+const QString kStoreBySql =
+    QStringLiteral("启用了仓库权限控制：单据的仓库只能通过单据的保存（qzBillService.SaveBillData）写入，不能通过SQL修改！");
+const QString kOthersBills = QStringLiteral("您无权查看其它人的单据！");
+
+// A refused call and the text it is refused with.
+struct Refusal
+{
+    const char *what;
+    std::function<void()> call;
+    QString text;
+};
+
+class BillPermits : public BillFixture
+{
+protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        checkBooks = true;
+        db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '1' WHERE NAME_ = 'StorehouseControl'"));
+        // A terminal of the repair store house for 张三's till.
+        db->Exec(QStringLiteral("INSERT INTO POS (ID_, NAME_, CODE_, SHOP_ID, STOREHOUSE_ID) VALUES (?, '收银台二', '02', 2, ?)"),
+                 {kOwnTerminal, kRepairStore});
+        admin = std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword);
+        clerk = std::make_unique<Client>(profile, kClerk, kClerkPassword);
+    }
+
+    // A named permit of 张三's ("1" grants it, "0" denies it).
+    void NamedPermit(const char *name, const char *value)
+    {
+        db->Exec(QStringLiteral("DELETE FROM USERPERMIT WHERE USERID = ? AND NAME_ = ?"), {kClerk, QString::fromUtf8(name)});
+        db->Exec(QStringLiteral("INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), ?, ?, ?)"),
+                 {kClerk, QString::fromUtf8(name), QString::fromLatin1(value)});
+    }
+
+    // A bill saved as the client's form saves it, then posted, by the user.
+    void SaveAndPost(Client &client, qint64 user, qint64 id, qint64 type, const QVariant &partner,
+                     const QList<LineSpec> &lines)
+    {
+        client.bills->SaveBillData(id, NewBillDeltas(id, type, QDateTime::currentDateTime(), partner, lines, user), true);
+        client.bills->PostBill(PostInfo(id, user).get());
+    }
+
+    // Every call is refused with its text, and the profile's rows stay as
+    // they were.
+    void ExpectRefusedUnchanged(const QList<Refusal> &refusals)
+    {
+        const QStringList before = Rows();
+        for (const Refusal &r : refusals) {
+            SCOPED_TRACE(r.what);
+            EXPECT_EQ(RemoteRefusal(r.call), r.text);
+            EXPECT_EQ(Rows(), before);
+        }
+    }
+
+    // What the refused calls must not change: the bills and their rows,
+    // the settlements, the stock, the terminals' numbering.
+    QStringList Rows()
+    {
+        QStringList rows;
+        for (const char *sql : {
+                 "SELECT LIST(ID_ || ':' || BILLTYPE_ID || ':' || BILLSTATUS || ':' || COALESCE(SRCSTOREHOUSE_ID, 0) || ':' "
+                 "|| COALESCE(DESTSTOREHOUSE_ID, 0) || ':' || COALESCE(REFCOMPLETED, 0) || ':' || COALESCE(FORCESTOPED, 0) "
+                 "|| ':' || COALESCE(REFBILL_ID, 0), ',') FROM (SELECT * FROM BILL ORDER BY ID_)",
+                 "SELECT LIST(ID_ || ':' || BILL_ID || ':' || COALESCE(DESTSTOREHOUSE_ID, 0) || ':' || PRICE || ':' || QTY "
+                 "|| ':' || COALESCE(DISCRATE, 100), ',') FROM (SELECT * FROM BILLDETAIL ORDER BY ID_)",
+                 "SELECT COUNT(*) FROM BILLASSIGN",
+                 "SELECT COUNT(*) FROM MATERIALFLOWBILLASSIGN",
+                 "SELECT LIST(GOODSID || ':' || STOREHOUSE_ID || ':' || QTY, ',') "
+                 "FROM (SELECT * FROM STOCK ORDER BY GOODSID, STOREHOUSE_ID)",
+                 "SELECT COALESCE(LIST(POSID || ':' || CURNUMBER, ','), '') FROM (SELECT * FROM RETAILCODECOUNTER ORDER BY POSID)"})
+            rows << Value(QString::fromUtf8(sql)).toString();
+        return rows;
+    }
+
+    std::unique_ptr<Client> admin;
+    std::unique_ptr<Client> clerk;
+};
+
+// A delta of the dataset inserting one row of the fields given (typed by
+// their values).
+TDADelta newRow(const char *dataset, const QVariantMap &values)
+{
+    QList<TDAFieldDef> fields;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        fields << TDAFieldDef(it.key(), it.value().typeId() == QMetaType::LongLong ? TDADataType::LargeInt
+                                        : it.value().typeId() == QMetaType::Double ? TDADataType::Float
+                                                                                   : TDADataType::Integer);
+    TDADelta delta(QString::fromLatin1(dataset), fields);
+    delta.AddInsert(values);
+    return delta;
+}
+
+// --- store houses ------------------------------------------------------------------------
+
+TEST_F(BillPermits, AClerkUsesOnlyHisStoreHousesOnEveryPath)
+{
+    // The administrator's draft purchase into the repair store house,
+    // made by 张三, as another path could have left it; and 张三's own
+    // draft into his main store house.
+    admin->bills->SaveBillData(71001, NewBillDeltas(71001, kPurchase, DaysAgo(0), kVendor, {{kCola, 7, 1.5, 1, {}, 100, kRepairStore}}, kClerk), false);
+    clerk->bills->SaveBillData(71101, NewBillDeltas(71101, kPurchase, DaysAgo(0), kVendor, {{kCola, 2, 1.5, 1}}, kClerk), false);
+    auto sale = TestSupport::RetailBill{71201};
+    sale.maker = kClerk;
+    sale.store = kRepairStore;
+    sale.lines = {{kCola, 1, 3}};
+    sale.posId = kOwnTerminal;
+    clerk->retail->RegisterPos(kOwnTerminal);
+    const QString saleCode = clerk->retail->GetRetailBillCode(QString(), kOwnTerminal, false);
+
+    ExpectRefusedUnchanged({
+        {"a new purchase into the store house",
+         [&] { clerk->bills->SaveBillData(71301, NewBillDeltas(71301, kPurchase, DaysAgo(0), kVendor, {{kCola, 7, 1.5, 1, {}, 100, kRepairStore}}, kClerk), true); },
+         kRepairStoreRefusal},
+        {"a line of his draft moved there through UpdateData",
+         [&] { clerk->bills->UpdateData(DeltaStream({[] {
+                   TDADelta line(QStringLiteral("BillDetail"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                                TDAFieldDef(QStringLiteral("DESTSTOREHOUSE_ID"), TDADataType::LargeInt)});
+                   line.AddUpdate({{QStringLiteral("ID_"), 71102}, {QStringLiteral("DESTSTOREHOUSE_ID"), 10301}},
+                                  {{QStringLiteral("ID_"), 71102}, {QStringLiteral("DESTSTOREHOUSE_ID"), kRepairStore}});
+                   return line;
+               }()})); },
+         kRepairStoreRefusal},
+        {"a bill of the store house inserted through UpdateData",
+         [&] { clerk->bills->UpdateData(DeltaStream({newRow("Bill", {{QStringLiteral("ID_"), qint64(71401)}, {QStringLiteral("BILLTYPE_ID"), qint64(kPurchase)},
+                                                                     {QStringLiteral("BILLSTATUS"), 0}, {QStringLiteral("DESTSTOREHOUSE_ID"), kRepairStore}})})); },
+         kRepairStoreRefusal},
+        {"his draft moved there by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILL SET DESTSTOREHOUSE_ID = 10303 WHERE ID_ = 71101")); },
+         kStoreBySql},
+        {"a line of the store house inserted by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, PRICE, "
+                                                        "INOUT, DESTSTOREHOUSE_ID) VALUES (71501, 71101, 10701, 10701, 1, 1, 1, 10303)")); },
+         kStoreBySql},
+        {"the draft of the store house posted", [&] { clerk->bills->PostBill(PostInfo(71001, kClerk).get()); }, kRepairStoreRefusal},
+        {"a till sale from the store house",
+         [&] { clerk->retail->SaveRetailBill(sale.id, TestSupport::NewRetailDeltas(sale), true, saleCode, kClerk); },
+         kRepairStoreRefusal},
+    });
+
+    // His own store houses stay his: the purchase into 主仓库 is posted.
+    clerk->bills->PostBill(PostInfo(71101, kClerk).get());
+    EXPECT_EQ(Status(71101), 1);
+    // Given the store house, he posts the purchase into it: 0 -> 7.
+    db->Exec(QStringLiteral("INSERT INTO PERMIT_STOREHOUSE (ID_, USER_ID, STOREHOUSE_ID) VALUES (71901, ?, ?)"), {kClerk, kRepairStore});
+    clerk->bills->PostBill(PostInfo(71001, kClerk).get());
+    EXPECT_EQ(StockOf(kCola, kRepairStore).first, 7);
+    // The administrator is held to none, and nobody is without the setting.
+    SaveAndPost(*admin, kAdministrator, 71601, kPurchase, kVendor, {{kCola, 1, 1.5, 1, {}, 100, kShopStore}});
+    db->Exec(QStringLiteral("DELETE FROM PERMIT_STOREHOUSE WHERE ID_ = 71901"));
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    SaveAndPost(*clerk, kClerk, 71701, kPurchase, kVendor, {{kCola, 3, 1.5, 1, {}, 100, kRepairStore}});
+    EXPECT_EQ(StockOf(kCola, kRepairStore).first, 10);
+}
+
+// --- orders and other people's bills ----------------------------------------------------------
+
+TEST_F(BillPermits, OrdersAreStoppedOnlyPostedAndByWhoMayChangeThem)
+{
+    SaveAndPost(*admin, kAdministrator, 72001, kSale, kCustomer, {{kCola, 2, 3, -1}});
+    SaveAndPost(*admin, kAdministrator, 72101, kPurchase, kVendor, {{kCola, 2, 1.5, 1}});
+    SaveAndPost(*admin, kAdministrator, 72201, kSaleOrder, kCustomer, {{kCola, 2, 3, -1}});
+    admin->bills->SaveBillData(72301, NewBillDeltas(72301, kPurchaseOrder, DaysAgo(0), kVendor, {{kCola, 5, 1.5, 1}}), false);
+    SaveAndPost(*clerk, kClerk, 72401, kSaleOrder, kCustomer, {{kCola, 1, 3, -1}});
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, BILLSTATUS, POSID, BILLMAKER_ID, CD_) "
+                            "VALUES (72501, 1670, 3, ?, 0, CURRENT_TIMESTAMP)"),
+             {kTerminal});
+    NamedPermit("修改其它人单据", "0");
+
+    const QString prefix = QStringLiteral("订单终止错误:");
+    const QString notAnOrder = prefix + QStringLiteral("只有采购订单和销售订单才能终止！");
+    ExpectRefusedUnchanged({
+        {"a posted sale", [&] { clerk->bills->StopOrderBill(72001); }, notAnOrder},
+        {"a posted purchase", [&] { clerk->bills->StopOrderBill(72101); }, notAnOrder},
+        {"a sale hung up at a terminal", [&] { clerk->bills->StopOrderBill(72501); }, notAnOrder},
+        {"a draft order", [&] { clerk->bills->StopOrderBill(72301); }, prefix + QStringLiteral("只能终止已审核的订单！")},
+        {"no bill", [&] { clerk->bills->StopOrderBill(-1); }, prefix + QStringLiteral("指定的订单不存在！")},
+        {"the administrator's posted order", [&] { clerk->bills->StopOrderBill(72201); }, prefix + QStringLiteral("您无权修改其它人的单据！")},
+    });
+    // Without the permit of changing sale orders not even his own.
+    db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = 6779 WHERE USER_ID = ? AND ACTIONID = 10206"), {kClerk});
+    ExpectRefusedUnchanged({{"his own order without the permit", [&] { clerk->bills->StopOrderBill(72401); },
+                             prefix + QStringLiteral("您没有“销售订单”的“修改”权限，请与系统管理员联系！")}});
+
+    // With his permits he stops his own order, and, once he may change
+    // other people's bills, the administrator's; the administrator builds
+    // no sale from a stopped order.
+    db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = 6783 WHERE USER_ID = ? AND ACTIONID = 10206"), {kClerk});
+    clerk->bills->StopOrderBill(72401);
+    NamedPermit("修改其它人单据", "1");
+    clerk->bills->StopOrderBill(72201);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || REFCOMPLETED || FORCESTOPED) FROM (SELECT * FROM BILL WHERE ID_ IN (72201, 72401) ORDER BY ID_)")).toString(),
+              QStringLiteral("72201:11,72401:11"));
+    EXPECT_TRUE(RemoteRefusal([&] { admin->bills->BuildBillFromOrderBill(72601, 72201, kSale, false, false, kAdministrator, true, 2); })
+                    .contains(QStringLiteral("已经终止")));
+}
+
+TEST_F(BillPermits, FeeBillsAndSettlementsNameBillsThatAreThereOfThePartnerAndToBeSeen)
+{
+    SaveAndPost(*admin, kAdministrator, 73001, kSale, kCustomer, {{kCola, 2, 3, -1}});
+    SaveAndPost(*admin, kAdministrator, 73101, kPurchase, kOtherPartner, {{kCola, 2, 1.5, 1}});
+    SaveAndPost(*clerk, kClerk, 73201, kSale, kCustomer, {{kCola, 1, 3, -1}});
+    clerk->bills->SaveBillData(73301, NewBillDeltas(73301, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3, -1}}, kClerk), false);
+    // 张三's draft receipt from the customer, the settlement.
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID, PARTNER_ID, BILLDATE) "
+                            "VALUES (73401, 1663, 2, 0, ?, ?, CURRENT_TIMESTAMP)"),
+             {kClerk, kCustomer});
+    NamedPermit("查看其它人单据", "0");
+    const auto assign = [&](qint64 id, qint64 settlement, qint64 bill) {
+        clerk->finance->UpdateData(DeltaStream({newRow("BILLASSIGN", {{QStringLiteral("ID_"), id}, {QStringLiteral("BILLID"), settlement},
+                                                                      {QStringLiteral("REFBILLID"), bill}, {QStringLiteral("MONEY"), 1.0}})}));
+    };
+    ExpectRefusedUnchanged({
+        {"the fee bill of no bill", [&] { clerk->bills->BuildCommonFeeBill(-1, false); }, QStringLiteral("您指定的单据不存在！可能已被删除！")},
+        {"the fee bill of 10^12", [&] { clerk->bills->BuildCommonFeeBill(1000000000000, false); }, QStringLiteral("您指定的单据不存在！可能已被删除！")},
+        {"the fee bill of a draft", [&] { clerk->bills->BuildCommonFeeBill(73301, false); }, QStringLiteral("请先审核单据！")},
+        {"the fee bill of another's bill", [&] { clerk->bills->BuildCommonFeeBill(73001, false); }, kOthersBills},
+        {"a settlement of no bill", [&] { assign(73501, 73401, -1); }, QStringLiteral("结算分配的单据（-1）不存在！")},
+        {"a settlement of 10^12", [&] { assign(73502, 73401, 1000000000000); }, QStringLiteral("结算分配的单据（1000000000000）不存在！")},
+        {"a settlement by no settlement bill", [&] { assign(73503, 999999, 73201); }, QStringLiteral("结算分配的结算单（999999）不存在！")},
+        {"a settlement of another partner's bill", [&] { assign(73504, 73401, 73101); },
+         QStringLiteral("单据“%1”不是本结算单往来单位的单据，不能结算！").arg(Value(QStringLiteral("SELECT TRIM(CODE_) FROM BILL WHERE ID_ = 73101")).toString())},
+        {"a settlement of another's bill", [&] { assign(73505, 73401, 73001); }, kOthersBills},
+        {"a settlement of no bill by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO BILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (73506, 73401, -5, 1)")); },
+         QStringLiteral("结算分配的单据（-5）不存在！")},
+    });
+
+    // His own bills, and with the permit anybody's.
+    const qint64 fee = clerk->bills->BuildCommonFeeBill(73201, false);
+    EXPECT_EQ(Value(QStringLiteral("SELECT BILLTYPE_ID || ':' || REFBILL_ID FROM BILL WHERE ID_ = ?"), {fee}).toString(), QStringLiteral("118:73201"));
+    assign(73601, 73401, 73201);
+    NamedPermit("查看其它人单据", "1");
+    EXPECT_GT(clerk->bills->BuildCommonFeeBill(73001, false), 0);
+    assign(73602, 73401, 73001);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(REFBILLID) FROM (SELECT REFBILLID FROM BILLASSIGN ORDER BY ID_)")).toString(),
+              QStringLiteral("73201,73001"));
+}
+
+// --- the permits of the bills' actions and the sale limits ------------------------------------
+
+// 张三's permit flags of an action (bit k for the permit kind k).
+constexpr qint64 kSaleAction = 10202; // 销售出库单
+constexpr qint64 kAllSaleKinds = 6783 | 128; // with 红冲
+constexpr qint64 kStockCheck = 1650;  // 盘点单: no window of a clerk's enters it
+constexpr qint64 kDoRepair = 1677;    // 维修单, whose form holds prices to the goods' minimum
+
+// A row: 张三 without the permit (deny) is refused with the text and
+// nothing changes; given it (grant), the same call goes through.
+struct PermitRow
+{
+    const char *what;
+    std::function<void()> deny;
+    std::function<void()> call;
+    QString text;
+    std::function<void()> grant;
+};
+
+TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
+{
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    const auto flags = [this](qint64 action, qint64 value) {
+        db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = ? WHERE USER_ID = ? AND ACTIONID = ?"), {value, kClerk, action});
+    };
+    const auto without = [&](int kind) { return [=] { flags(kSaleAction, kAllSaleKinds & ~(qint64(1) << kind)); }; };
+    const auto all = [&] { flags(kSaleAction, kAllSaleKinds); };
+    const auto refusal = [](const char *action, const char *kind) {
+        return QStringLiteral("您没有“%1”的“%2”权限，请与系统管理员联系！").arg(QString::fromUtf8(action), QString::fromUtf8(kind));
+    };
+    const QList<LineSpec> cola = {{kCola, 2, 3, -1}};
+    const auto draft = [&](qint64 id, qint64 user) {
+        (user == kClerk ? *clerk : *admin).bills->SaveBillData(id, NewBillDeltas(id, kSale, DaysAgo(0), kCustomer, cola, user), false);
+    };
+    // His drafts and posted sale, one for each row, and the administrator's draft.
+    for (const qint64 id : {76101, 76201, 76301, 76501, 76601, 76801})
+        draft(id, kClerk);
+    all();
+    SaveAndPost(*clerk, kClerk, 76401, kSale, kCustomer, cola);
+    draft(76001, kAdministrator);
+    clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILLDETAIL SET DISCRATE = 70 WHERE BILL_ID = 76801"));
+    // 张三's till.
+    clerk->retail->RegisterPos(kTerminal);
+    auto sale = TestSupport::RetailBill{0};
+    clerk->retail->NewRetailBill(sale.id, nullptr);
+    sale.maker = kClerk;
+    sale.store = kShopStore;
+    sale.lines = {{kCola, 1, 3}};
+    const QString saleCode = clerk->retail->GetRetailBillCode(QString(), kTerminal, false);
+
+    const auto lineOf = [](qint64 line, qint64 bill, double oldQty, double newQty) {
+        TDADelta delta = LineDelta();
+        delta.AddUpdate({{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), bill}, {QStringLiteral("QTY"), oldQty}},
+                        {{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), bill}, {QStringLiteral("QTY"), newQty}});
+        return delta;
+    };
+    const auto gone = [](qint64 bill) {
+        TDADelta line = LineDelta();
+        line.AddDelete({{QStringLiteral("ID_"), bill + 1}, {QStringLiteral("BILL_ID"), bill}});
+        TDADelta head = BillDelta();
+        head.AddDelete({{QStringLiteral("ID_"), bill}});
+        return DeltaStream({line, head});
+    };
+    const auto namedPermit = [this](const char *name, const char *value) { return [=, this] { NamedPermit(name, value); }; };
+    const QString othersBills = QStringLiteral("您无权修改其它人的单据！");
+
+    const QList<PermitRow> rows = {
+        {"a new sale", without(ptNew),
+         [&] { clerk->bills->SaveBillData(76701, NewBillDeltas(76701, kSale, DaysAgo(0), kCustomer, cola, kClerk), false); },
+         refusal("销售出库单", "新建"), all},
+        {"his draft saved", without(ptEdit), [&] { clerk->bills->SaveBillData(76101, DeltaStream({lineOf(76102, 76101, 2, 5)}), false); },
+         refusal("销售出库单", "修改"), all},
+        {"his draft discarded", without(ptDelete), [&] { clerk->bills->SaveDiscardedBillData(76201, gone(76201)); },
+         QStringLiteral("作废单据发生错误!") + refusal("销售出库单", "作废"), all},
+        {"his draft posted", without(ptAudit), [&] { clerk->bills->PostBill(PostInfo(76301, kClerk).get()); },
+         refusal("销售出库单", "审核"), all},
+        {"his sale red-worded", without(ptRed), [&] { clerk->bills->PostBill(PostInfo(76401, kClerk, true, clerk->system->GetId()).get()); },
+         refusal("销售出库单", "红冲"), all},
+        {"his sale copied", without(ptNew), [&] { clerk->bills->CopyBillToDraft(clerk->system->GetId(), 76401, false, kSale); },
+         refusal("销售出库单", "新建"), all},
+        {"a new sale through UpdateData", without(ptNew),
+         [&] { clerk->bills->UpdateData(DeltaStream({newRow("Bill", {{QStringLiteral("ID_"), qint64(76901)}, {QStringLiteral("BILLTYPE_ID"), kSale},
+                                                                      {QStringLiteral("BILLSTATUS"), 0}, {QStringLiteral("BILLMAKER_ID"), kClerk}})})); },
+         refusal("销售出库单", "新建"), all},
+        {"a line of his draft through UpdateData", without(ptEdit),
+         [&] { clerk->bills->UpdateData(DeltaStream({lineOf(76502, 76501, 2, 4)})); }, refusal("销售出库单", "修改"), all},
+        {"his draft deleted in a batch", without(ptDelete),
+         [&] {
+             LargeIntArray ids;
+             ids.Add(76601);
+             clerk->bills->BatchDeleteBills(&ids);
+         },
+         refusal("销售出库单", "作废"), all},
+        {"the administrator's draft saved", namedPermit("修改其它人单据", "0"),
+         [&] { clerk->bills->SaveBillData(76001, DeltaStream({lineOf(76002, 76001, 2, 3)}), false); }, othersBills,
+         namedPermit("修改其它人单据", "1")},
+        {"the administrator's draft posted", namedPermit("修改其它人单据", "0"),
+         [&] { clerk->bills->PostBill(PostInfo(76001, kClerk).get()); }, othersBills, namedPermit("修改其它人单据", "1")},
+        {"a till sale", [&] { flags(10401, 48); },
+         [&] { clerk->retail->SaveRetailBill(sale.id, TestSupport::NewRetailDeltas(sale), true, saleCode, kClerk); },
+         refusal("零售单", "使用"), [&] { flags(10401, 49); }},
+        {"a sale below his lowest discount", namedPermit("最低销售折扣权限", "90"),
+         [&] { clerk->bills->SaveBillData(77001, NewBillDeltas(77001, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3, -1, {}, 80}}, kClerk), false); },
+         QStringLiteral("已超出该操作员的最高打折权限 ％90.00 !"), namedPermit("最低销售折扣权限", "80")},
+        {"a draft his statement gave a lower discount posted", namedPermit("最低销售折扣权限", "75"),
+         [&] { clerk->bills->PostBill(PostInfo(76801, kClerk).get()); }, QStringLiteral("已超出该操作员的最高打折权限 ％75.00 !"),
+         namedPermit("最低销售折扣权限", "70")},
+        {"a repair bill below the goods' lowest price", [] {},
+         [&] { clerk->bills->SaveBillData(77101, NewBillDeltas(77101, kDoRepair, DaysAgo(0), kCustomer, {{kCola, 1, 1, -1}}, kClerk), false); },
+         QStringLiteral("销售单价不能低于此商品的最低售价\"2.20\""), namedPermit("允许低于最低售价", "1")},
+    };
+    for (const PermitRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.deny();
+        const QStringList before = Rows();
+        EXPECT_EQ(RemoteRefusal(row.call), row.text);
+        EXPECT_EQ(Rows(), before);
+        row.grant();
+        try {
+            row.call();
+        } catch (const EROServerException &e) {
+            ADD_FAILURE() << "refused with the permit: " << e.Message().toStdString();
+        }
+        EXPECT_NE(Rows(), before);
+    }
+    // What went through, read back.
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || BILLSTATUS) FROM (SELECT ID_, BILLSTATUS FROM BILL "
+                                   "WHERE ID_ IN (76001, 76101, 76201, 76301, 76401, 76601, 76701, 76801, 76901, 77001, 77101) ORDER BY ID_)"))
+                  .toString(),
+              QStringLiteral("76001:1,76101:0,76301:1,76401:2,76701:0,76801:1,76901:0,77001:0,77101:0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(CAST(QTY AS INTEGER)) FROM (SELECT QTY FROM BILLDETAIL WHERE ID_ IN (76002, 76102, 76502) ORDER BY ID_)")).toString(),
+              QStringLiteral("3,5,4"));
+    EXPECT_EQ(Status(sale.id), 1);
+
+    // A bill of a type no window of his enters is the administrator's alone.
+    const auto stockCheck = [&](Client &client, qint64 id, qint64 user) {
+        client.bills->SaveBillData(id, NewBillDeltas(id, kStockCheck, DaysAgo(0), QVariant(), {{kCola, 1, 1.6, 0}}, user), false);
+    };
+    ExpectRefusedUnchanged({{"a stock check", [&] { stockCheck(*clerk, 77201, kClerk); },
+                             QStringLiteral("您没有“盘点单”的“新建”权限，请与系统管理员联系！")}});
+    stockCheck(*admin, 77201, kAdministrator);
+    EXPECT_EQ(Status(77201), 0);
+}
+
+TEST_F(BillPermits, LogisticsSettlementsNameBillsThatAreThereOfTheCompanyAndToBeSeen)
+{
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    // Sales carried by 顺达物流 (the administrator's, 张三's, and one of
+    // another carrier), and 张三's draft freight receipt from 顺达物流.
+    SaveAndPost(*admin, kAdministrator, 78001, kSale, kCustomer, {{kCola, 1, 3, -1}});
+    SaveAndPost(*clerk, kClerk, 78101, kSale, kCustomer, {{kCola, 1, 3, -1}});
+    SaveAndPost(*clerk, kClerk, 78201, kSale, kCustomer, {{kCola, 1, 3, -1}});
+    SaveAndPost(*clerk, kClerk, 78301, kSale, kWalkIn, {{kCola, 1, 3, -1}});
+    db->Exec(QStringLiteral("INSERT INTO MATERIALFLOWCOMPANY (ID_, NAME_, CODE_) VALUES (78901, '快运', '99')"));
+    db->Exec(QStringLiteral("UPDATE BILL SET MATERIALFLOWCOMPANY_ID = ?, MATERIALFLOWMONEY = 5, LEFTMATERIALFLOWMONEY = 5 "
+                            "WHERE ID_ IN (78001, 78101, 78301)"),
+             {kCarrier});
+    db->Exec(QStringLiteral("UPDATE BILL SET MATERIALFLOWCOMPANY_ID = 78901 WHERE ID_ = 78201"));
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID, PARTNER_ID, "
+                            "MATERIALFLOWCOMPANY_ID, BILLDATE) VALUES (78401, ?, 2, 0, ?, ?, ?, CURRENT_TIMESTAMP)"),
+             {kFreightReceipt, kClerk, kCustomer, kCarrier});
+    NamedPermit("查看其它人单据", "0");
+    const auto assign = [&](qint64 id, qint64 settlement, qint64 bill) {
+        clerk->finance->UpdateData(DeltaStream({newRow("MaterialFlowBillAssign", {{QStringLiteral("ID_"), id}, {QStringLiteral("BILLID"), settlement},
+                                                                                 {QStringLiteral("REFBILLID"), bill}, {QStringLiteral("MONEY"), 1.0}})}));
+    };
+    const auto code = [&](qint64 id) { return Value(QStringLiteral("SELECT TRIM(CODE_) FROM BILL WHERE ID_ = ?"), {id}).toString(); };
+    ExpectRefusedUnchanged({
+        {"no bill", [&] { assign(78501, 78401, -1); }, QStringLiteral("结算分配的单据（-1）不存在！")},
+        {"10^12", [&] { assign(78502, 78401, 1000000000000); }, QStringLiteral("结算分配的单据（1000000000000）不存在！")},
+        {"by no settlement bill", [&] { assign(78503, 999999, 78101); }, QStringLiteral("结算分配的结算单（999999）不存在！")},
+        {"another carrier's sale", [&] { assign(78504, 78401, 78201); },
+         QStringLiteral("单据“%1”不是本结算单物流公司的单据，不能结算！").arg(code(78201))},
+        {"another partner's sale", [&] { assign(78505, 78401, 78301); },
+         QStringLiteral("单据“%1”不是本结算单往来单位的单据，不能结算！").arg(code(78301))},
+        {"another's sale", [&] { assign(78506, 78401, 78001); }, kOthersBills},
+        {"no bill by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO MATERIALFLOWBILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (78507, 78401, -5, 1)")); },
+         QStringLiteral("结算分配的单据（-5）不存在！")},
+    });
+    // His own sale, and with the permit the administrator's.
+    assign(78601, 78401, 78101);
+    NamedPermit("查看其它人单据", "1");
+    assign(78602, 78401, 78001);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(REFBILLID) FROM (SELECT REFBILLID FROM MATERIALFLOWBILLASSIGN ORDER BY ID_)")).toString(),
+              QStringLiteral("78101,78001"));
+}
+
+// The discount of an order the administrator gave is the order's: a sale
+// 张三 builds from it keeps it without the permit that would let him type
+// it, as the bill form copies a called-up order.
+TEST_F(BillPermits, WhatASaleTookOverFromItsOrderStaysTheOrders)
+{
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    SaveAndPost(*admin, kAdministrator, 77501, kSaleOrder, kCustomer, {{kCola, 4, 2.8, -1, {}, 80}});
+    // Typed in, the same line is refused: his lowest discount is 100.
+    ExpectRefusedUnchanged({{"the order's line typed into a sale",
+                             [&] { clerk->bills->SaveBillData(77601, NewBillDeltas(77601, kSale, DaysAgo(0), kCustomer, {{kCola, 4, 2.8, -1, {}, 80}}, kClerk), false); },
+                             QStringLiteral("已超出该操作员的最高打折权限 ％100.00 !")}});
+
+    // Built from the order, 3 of the 4 kept (3 × 2.80 × 80% = 6.72) and
+    // posted; the customer owes 6.72.
+    const double owed = Receivable(kCustomer);
+    clerk->bills->BuildBillFromOrderBill(77701, 77501, qint32(kSale), false, false, kClerk, true, 2);
+    const qint64 line = Value(QStringLiteral("SELECT ID_ FROM BILLDETAIL WHERE BILL_ID = 77701")).toLongLong();
+    TDADelta qty = LineDelta();
+    qty.AddUpdate({{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), qint64(77701)}, {QStringLiteral("QTY"), 4.0},
+                   {QStringLiteral("TOTALMONEY"), 8.96}},
+                  {{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), qint64(77701)}, {QStringLiteral("QTY"), 3.0},
+                   {QStringLiteral("TOTALMONEY"), 6.72}});
+    TDADelta head = BillDelta();
+    head.AddUpdate({{QStringLiteral("ID_"), qint64(77701)}, {QStringLiteral("TOTALMONEY"), 0.0}},
+                   {{QStringLiteral("ID_"), qint64(77701)}, {QStringLiteral("TOTALMONEY"), 6.72}});
+    clerk->bills->SaveBillData(77701, DeltaStream({head, qty}), false);
+    clerk->bills->PostBill(PostInfo(77701, kClerk).get());
+    EXPECT_EQ(Status(77701), 1);
+    EXPECT_NEAR(Receivable(kCustomer) - owed, 6.72, 1e-9);
+}
+
+// --- ids and numbers -------------------------------------------------------------------------
+
+TEST_F(BillPermits, CopiesGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnTerminal)
+{
+    SaveAndPost(*clerk, kClerk, 74001, kPurchase, kVendor, {{kCola, 1, 1.5, 1}});
+    // An id the administrator's session was given and has not used, and
+    // one of 张三's that a draft of his took.
+    const qint64 othersId = admin->system->GetId();
+    const qint64 usedId = clerk->system->GetId();
+    clerk->bills->SaveBillData(usedId, NewBillDeltas(usedId, kPurchase, DaysAgo(0), kVendor, {{kCola, 1, 1.5, 1}}, kClerk), false);
+    const qint64 next = Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) FROM RDB$DATABASE")).toLongLong() + 1;
+    const QString notGiven = QStringLiteral("复制单据的新单据编号%1不是服务器分配的编号！");
+    QList<Refusal> copies;
+    for (const qint64 id : {qint64(-1), qint64(0), qint64(1000000000000), std::numeric_limits<qint64>::min(),
+                            std::numeric_limits<qint64>::max(), next, next + 39, othersId})
+        copies.append({"an id the server did not give him", [this, id] { clerk->bills->CopyBillToDraft(id, 74001, false, kPurchase); },
+                       notGiven.arg(id)});
+    copies.append({"his id a bill took", [&] { clerk->bills->CopyBillToDraft(usedId, 74001, false, kPurchase); },
+                   QStringLiteral("复制单据的新单据编号%1已有单据使用！").arg(usedId)});
+    ExpectRefusedUnchanged(copies);
+    // The ids GetId and GetStepId gave him take the copies, as the bill
+    // form's 复制 takes them.
+    const qint64 given = clerk->system->GetId();
+    clerk->bills->CopyBillToDraft(given, 74001, false, kPurchase);
+    const qint64 stepLast = clerk->system->GetStepId(5);
+    clerk->bills->CopyBillToDraft(stepLast - 4, 74001, false, kPurchase);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(BILLSTATUS || ':' || BILLMAKER_ID) FROM (SELECT * FROM BILL WHERE ID_ IN (?, ?) ORDER BY ID_)"), {given, stepLast - 4}).toString(),
+              QStringLiteral("0:10101,0:10101"));
+    // The administrator's own id is his to copy into.
+    admin->bills->CopyBillToDraft(othersId, 74001, false, kPurchase);
+    EXPECT_EQ(Status(othersId), 0);
+
+    // The administrator's terminal draws its numbers for him alone.
+    admin->retail->RegisterPos(kTerminal);
+    const QString first = admin->retail->GetRetailBillCode(QString(), kTerminal, false);
+    const QString notHis = QStringLiteral("收银台“收银台一”不是您登记使用的收银台，请先在收银台登记后再收银！");
+    QList<Refusal> codes;
+    for (int i = 0; i < 3; ++i)
+        codes.append({"a number of his terminal", [this] { clerk->retail->GetRetailBillCode(QString(), kTerminal, false); }, notHis});
+    codes.append({"a return's number", [this] { clerk->retail->GetRetailBillCode(QString(), kTerminal, true); }, notHis});
+    codes.append({"no terminal", [this] { clerk->retail->GetRetailBillCode(QString(), 999, false); },
+                  QStringLiteral("收银台“999”不是您登记使用的收银台，请先在收银台登记后再收银！")});
+    ExpectRefusedUnchanged(codes);
+    const QString second = admin->retail->GetRetailBillCode(QString(), kTerminal, false);
+    EXPECT_EQ(second.right(4).toInt(), first.right(4).toInt() + 1) << first.toStdString() << " " << second.toStdString();
+    // Once the terminal is his, he draws its next.
+    admin->retail->UnregisterPos(kTerminal);
+    clerk->retail->RegisterPos(kTerminal);
+    EXPECT_EQ(clerk->retail->GetRetailBillCode(QString(), kTerminal, false).right(4).toInt(), second.right(4).toInt() + 1);
+}
+
+// --- prices ----------------------------------------------------------------------------------
+
+TEST_F(BillPermits, WithoutThePricePermitsAClerkKeepsTheGoodsPrices)
+{
+    // 可乐 to 东方便利店: its preset price is the wholesale 2.50; bought
+    // at the recent purchase price 1.60.
+    NamedPermit("可修改销售单价", "0");
+    NamedPermit("可修改采购单价", "0");
+    clerk->bills->SaveBillData(75001, NewBillDeltas(75001, kSale, DaysAgo(0), kCustomer, {{kCola, 2, 2.5, -1}}, kClerk), false);
+    const QString salePrice = QStringLiteral("您没有“可修改销售单价”的权限：商品“可乐”只能按2.50出售，不能按%1出售！");
+    ExpectRefusedUnchanged({
+        {"a sale at 0.01",
+         [&] { clerk->bills->SaveBillData(75101, NewBillDeltas(75101, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 0.01, -1}}, kClerk), false); },
+         salePrice.arg(QStringLiteral("0.01"))},
+        {"a sale order at 9",
+         [&] { clerk->bills->SaveBillData(75201, NewBillDeltas(75201, kSaleOrder, DaysAgo(0), kCustomer, {{kCola, 1, 9, -1}}, kClerk), false); },
+         salePrice.arg(QStringLiteral("9.00"))},
+        {"a purchase at 0.5",
+         [&] { clerk->bills->SaveBillData(75301, NewBillDeltas(75301, kPurchase, DaysAgo(0), kVendor, {{kCola, 1, 0.5, 1}}, kClerk), false); },
+         QStringLiteral("您没有“可修改采购单价”的权限：商品“可乐”只能按1.60采购，不能按0.50采购！")},
+        {"his draft's price changed through UpdateData",
+         [&] { clerk->bills->UpdateData(DeltaStream({[] {
+                   TDADelta line(QStringLiteral("BillDetail"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                                TDAFieldDef(QStringLiteral("PRICE"), TDADataType::Float)});
+                   line.AddUpdate({{QStringLiteral("ID_"), 75002}, {QStringLiteral("PRICE"), 2.5}},
+                                  {{QStringLiteral("ID_"), 75002}, {QStringLiteral("PRICE"), 0.01}});
+                   return line;
+               }()})); },
+         salePrice.arg(QStringLiteral("0.01"))},
+    });
+    // A price his own statement wrote is not posted.
+    clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILLDETAIL SET PRICE = 0.01 WHERE ID_ = 75002"));
+    EXPECT_EQ(RemoteRefusal([&] { clerk->bills->PostBill(PostInfo(75001, kClerk).get()); }), salePrice.arg(QStringLiteral("0.01")));
+    EXPECT_EQ(Status(75001), 0);
+
+    // At the goods' prices he saves and posts; with the permit any price.
+    clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILLDETAIL SET PRICE = 2.5 WHERE ID_ = 75002"));
+    clerk->bills->PostBill(PostInfo(75001, kClerk).get());
+    SaveAndPost(*clerk, kClerk, 75401, kPurchase, kVendor, {{kCola, 1, 1.6, 1}});
+    NamedPermit("可修改销售单价", "1");
+    SaveAndPost(*clerk, kClerk, 75501, kSale, kCustomer, {{kCola, 1, 0.01, -1}});
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(BILLSTATUS) FROM (SELECT BILLSTATUS FROM BILL WHERE ID_ IN (75001, 75401, 75501) ORDER BY ID_)")).toString(),
+              QStringLiteral("1,1,1"));
+}
+
+} // namespace billpermits
