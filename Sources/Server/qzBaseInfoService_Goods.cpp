@@ -14,6 +14,7 @@
 #include "qzIdValue.h"
 
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzXml.h"
 
 #include "IBCConnection.h"
@@ -370,6 +371,8 @@ std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGo
     // Read before the transaction begins: a text refused costs the database
     // nothing.
     const QDomDocument document = qzXml::XmlFromText(AGoodsInfoXML);
+    if (ACreateIt)
+        RequirePermit(qzGuardedActions::NewGoods);
     RunInTransaction([&] {
         goodsIds.clear();
         const QDomElement root = document.documentElement();

@@ -23,6 +23,8 @@ const QString kHashes = QStringLiteral("EMPLOYEEPASSWD");
 // The VIP cards' password hashes: the server's alone, like the users'.
 const QString kCardHashes = QStringLiteral("VIPCARDPASSWD");
 const QString kAttachments = QStringLiteral("ATTACHMENT");
+// Which user a client connection writes for: the server's to record.
+const QString kClientAttachments = QStringLiteral("CLIENTATTACHMENT");
 const QString kAttachmentList = QStringLiteral("ATTACHMENTLIST");
 // Only readable.
 const QSet<QString> kReadOnly = {QStringLiteral("PERMIT"),      QStringLiteral("PERMIT_SHOP"),
@@ -123,7 +125,7 @@ void checkGrants(TIBCConnection &db)
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
         const QSet<QString> granted = grants.of(kClient, table);
-        if (table == kHashes || table == kCardHashes || table == kAttachments) {
+        if (table == kHashes || table == kCardHashes || table == kAttachments || table == kClientAttachments) {
             EXPECT_TRUE(granted.isEmpty());
         } else if (table == QLatin1String("EMPLOYEES") || kReadOnly.contains(table)) {
             EXPECT_EQ(granted, QSet<QString>{QStringLiteral("S")});
@@ -131,7 +133,8 @@ void checkGrants(TIBCConnection &db)
             EXPECT_EQ(granted, all) << "a table without the client user's grants";
         }
         // Nobody else may reach the hashes, the files or the permits either.
-        if (table == kHashes || table == kCardHashes || table == kAttachments || kReadOnly.contains(table)) {
+        if (table == kHashes || table == kCardHashes || table == kAttachments || table == kClientAttachments
+            || kReadOnly.contains(table)) {
             EXPECT_TRUE(grants.of(QStringLiteral("PUBLIC"), table).isEmpty());
         }
     }
