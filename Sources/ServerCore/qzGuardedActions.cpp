@@ -24,7 +24,10 @@ bool HasActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuarded
 
 void RequireActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action)
 {
-    if (!HasActionPermit(connection, userId, action))
-        throw EqzError(QStringLiteral("您没有“%1”的“%2”权限，请与系统管理员联系！")
-                           .arg(QString::fromUtf8(action.Name), TqzPermitTypeCaption[int(action.Kind)]));
+    if (HasActionPermit(connection, userId, action))
+        return;
+    if (action.ClientRefusal)
+        throw EqzError(QString::fromUtf8(action.ClientRefusal));
+    throw EqzError(QStringLiteral("您没有“%1”的“%2”权限，请与系统管理员联系！")
+                       .arg(QString::fromUtf8(action.Name), TqzPermitTypeCaption[int(action.Kind)]));
 }

@@ -530,7 +530,10 @@ BEGIN
 END^
 
 /* Refuses a client's write unless its user holds the permit AKIND (1 new,
-   2 edit, 3 delete; 0 new or edit) of the action, with the text the
+   2 edit, 3 delete; 0 new or edit) of the action. The text is the client's
+   own where its window has one: a record of goods, store houses, partners
+   or repair faults opens read-only in its edit window, which says
+   "提示：当前用户无【修改】权限，请与管理员联系！"; elsewhere it is the one the
    server's operations give ("您没有“<action>”的“<kind>”权限，请与系统管理员联系！").
    The server's own writes pass. */
 CREATE PROCEDURE P_REQUIREBASEINFOPERMIT (AACTIONID BIGINT, AACTIONNAME VARCHAR(60), AKIND SMALLINT)
@@ -538,6 +541,8 @@ AS
 BEGIN
   IF (F_HASBASEINFOPERMIT(AACTIONID, IIF(AKIND = 0, 6, BIN_SHL(1, AKIND))) = 1) THEN
     EXIT;
+  IF (AKIND IN (0, 2) AND AACTIONID IN (10001, 10002, 10004, 6029315011870478456)) THEN
+    EXCEPTION E_QZ_ERROR '提示：当前用户无【修改】权限，请与管理员联系！';
   EXCEPTION E_QZ_ERROR '您没有“' || AACTIONNAME || '”的“' || DECODE(AKIND, 1, '新建', 3, '作废', '修改')
     || '”权限，请与系统管理员联系！';
 END^

@@ -48,6 +48,18 @@ QString noPermit(const char *action, const char *kind)
     return QStringLiteral("您没有“%1”的“%2”权限，请与系统管理员联系！").arg(QString::fromUtf8(action), QString::fromUtf8(kind));
 }
 
+// What the edit window of goods, store houses, partners and repair faults
+// says to a user without their edit permit.
+const QString kNoEdit = QStringLiteral("提示：当前用户无【修改】权限，请与管理员联系！");
+
+// The refusal of a change of the kind: the edit window's own text for an
+// edit where the kind has such a window, the server's otherwise.
+QString refusalOf(qint64 action, const char *name, const char *change)
+{
+    const bool editWindow = action == 10001 || action == 10002 || action == 10004 || action == 6029315011870478456;
+    return editWindow && QString::fromUtf8(change) == QStringLiteral("修改") ? kNoEdit : noPermit(name, change);
+}
+
 // A delta of one row: the fields go from their first value to their second.
 TDADelta rowDelta(const QString &dataset, K kind, qint64 id, const QList<std::tuple<QString, QVariant, QVariant>> &fields = {})
 {
@@ -336,7 +348,7 @@ TEST_F(BaseInfoPermits, EveryKindKeepsToItsNewEditAndDeletePermitsOnEveryPath)
                         EXPECT_EQ(refusal, QString());
                         EXPECT_EQ(name, expected);
                     } else {
-                        EXPECT_EQ(refusal, noPermit(kind.name, change.caption));
+                        EXPECT_EQ(refusal, refusalOf(kind.action, kind.name, change.caption));
                         EXPECT_EQ(name, change.kind == K::Insert ? QString() : QStringLiteral("旧"));
                     }
                 }
