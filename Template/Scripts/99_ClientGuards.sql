@@ -531,8 +531,9 @@ END^
 
 /* Refuses a client's write unless its user holds the permit AKIND (1 new,
    2 edit, 3 delete; 0 new or edit) of the action. The text is the client's
-   own where its window has one: a record of goods, store houses, partners
-   or repair faults opens read-only in its edit window, which says
+   own where its window has one: a record of goods, store houses,
+   employees, partners or repair faults opens read-only in its edit window,
+   which says
    "提示：当前用户无【修改】权限，请与管理员联系！"; elsewhere it is the one the
    server's operations give ("您没有“<action>”的“<kind>”权限，请与系统管理员联系！").
    The server's own writes pass. */
@@ -541,7 +542,7 @@ AS
 BEGIN
   IF (F_HASBASEINFOPERMIT(AACTIONID, IIF(AKIND = 0, 6, BIN_SHL(1, AKIND))) = 1) THEN
     EXIT;
-  IF (AKIND IN (0, 2) AND AACTIONID IN (10001, 10002, 10004, 6029315011870478456)) THEN
+  IF (AKIND IN (0, 2) AND AACTIONID IN (10001, 10002, 10003, 10004, 6029315011870478456)) THEN
     EXCEPTION E_QZ_ERROR '提示：当前用户无【修改】权限，请与管理员联系！';
   EXCEPTION E_QZ_ERROR '您没有“' || AACTIONNAME || '”的“' || DECODE(AKIND, 1, '新建', 3, '作废', '修改')
     || '”权限，请与系统管理员联系！';
@@ -592,6 +593,14 @@ CREATE TRIGGER T_STOREHOUSE_PERMITGUARD FOR STOREHOUSE ACTIVE BEFORE INSERT OR U
   IF (CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL) THEN BEGIN
     EXECUTE PROCEDURE P_KEEPSYSTEMROW(OLD.ID_, NEW.ID_, -1, '仓库“维修品仓库”由系统设定，不能新增、删除或修改其编号！');
     EXECUTE PROCEDURE P_REQUIREBASEINFOPERMIT(10002, '仓库信息', IIF(INSERTING, 1, IIF(UPDATING, 2, 3))); END END^
+
+/* Of an employee a client writes the list's order alone (the rest is
+   SaveEmployee's, which checks his permits itself): moving another one is
+   an edit of the list. */
+CREATE TRIGGER T_EMPLOYEES_PERMITGUARD FOR EMPLOYEES ACTIVE BEFORE UPDATE POSITION 1 AS BEGIN
+  IF ((CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL)
+      AND OLD.ID_ IS DISTINCT FROM F_CLIENTUSERID()) THEN
+    EXECUTE PROCEDURE P_REQUIREBASEINFOPERMIT(10003, '职员信息', 2); END^
 
 CREATE TRIGGER T_DEPARTMENT_PERMITGUARD FOR DEPARTMENT ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1 AS BEGIN
   IF (CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL) THEN

@@ -30,6 +30,7 @@ constexpr qint64 kPaymentTypes = 10023;
 constexpr qint64 kPartners = 10004;
 constexpr qint64 kFactories = 10021;
 constexpr qint64 kCarriers = 10022;
+constexpr qint64 kEmployees = 10003;
 constexpr qint64 kNew = 2, kEdit = 4, kDelete = 8; // the permit bits
 
 // The text of the call's refusal; empty when it was answered.
@@ -112,6 +113,7 @@ protected:
             "SELECT (SELECT LIST(ID_) FROM PARTNER) || '/' || COALESCE((SELECT LIST(ID_) FROM FACTORY), '') || '/' || "
             "COALESCE((SELECT LIST(ID_) FROM MATERIALFLOWCOMPANY), '') || '/' || (SELECT LIST(ID_ || NAME_) FROM COMPANY) || '/' || "
             "(SELECT LIST(ID_ || NAME_) FROM STOREHOUSE) FROM RDB$DATABASE",
+            "SELECT LIST(ID_ || ':' || COALESCE(POSINDEX, -1)) FROM EMPLOYEES",
         };
         QStringList state;
         for (const char *sql : queries)
@@ -168,7 +170,14 @@ TEST_F(BaseInfoPermits, AClerkWithoutThePermitIsRefusedAndWithItMayWrite)
          QStringLiteral("删除厂商信息发生错误!") + noPermit("厂商信息", "作废"), kFactories, kDelete},
         {"DeleteMaterialFlowCompany", [&] { clerk->base->DeleteMaterialFlowCompany(kCarrier); },
          QStringLiteral("删除物流公司信息发生错误!") + noPermit("物流公司信息", "作废"), kCarriers, kDelete},
+        {"a delta moving 李四 in the list, without 职员信息's edit bit",
+         [&] {
+             clerk->base->UpdateData(DeltaStream({rowDelta(QStringLiteral("EMPLOYEES"), K::Update, 10102,
+                                                           {{QStringLiteral("POSINDEX"), QVariant(), qint64(7)}})}));
+         },
+         kNoEdit, kEmployees, 2615},
     };
+    Grant(kEmployees, 2615 & ~kEdit);
 
     const QStringList before = State(*admin);
     for (const auto &c : cases) {
