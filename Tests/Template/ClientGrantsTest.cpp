@@ -325,6 +325,18 @@ TEST_F(ClientGrantsTest, TheEngineHoldsTheClientUserToItsGrants)
     EXPECT_TRUE(failure("update sysconfig set curvalue = '0' where name_ = 'BusinessOpened'")
                     .contains(QStringLiteral("qzSystemService.SaveDBConfig")));
 
+    // Moving an employee in the list is an edit of 职员信息: a client
+    // connection the server recorded for nobody may not; one it recorded
+    // for the administrator (as it records a session's user) may.
+    EXPECT_TRUE(failure("update employees set posindex = posindex where id_ = 0")
+                    .contains(QStringLiteral("提示：当前用户无【修改】权限，请与管理员联系！")));
+    client->StartTransaction();
+    const QVariant attachment = ProfileTest::Value(*client, QStringLiteral("select current_connection from rdb$database"));
+    client->Commit();
+    exec(QStringLiteral("execute procedure p_setclientattachment(?, 0)"), {attachment});
+    db().Commit();
+    db().StartTransaction();
+
     // What clients do goes on: drafts and their lines, the names of the
     // attachments, the client's own details, the functions.
     client->StartTransaction();
