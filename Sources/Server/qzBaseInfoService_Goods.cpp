@@ -16,6 +16,7 @@
 #include "qzIdValue.h"
 
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzXml.h"
 
 #include "IBCConnection.h"
@@ -377,6 +378,8 @@ std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGo
     qzClientLimits::RequireAtMost(
         document.documentElement().firstChildElement(QStringLiteral("GoodsList")).childNodes().size(),
         qzClientLimits::MaxGoodsAtOnce, QStringLiteral("一次最多只能新建%1种商品！"));
+    if (ACreateIt)
+        RequirePermit(qzGuardedActions::NewGoods);
     RunInTransaction([&] {
         goodsIds.clear();
         const QDomElement root = document.documentElement();

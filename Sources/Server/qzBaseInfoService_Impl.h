@@ -179,7 +179,9 @@ protected:
     // Deletes the row in a transaction of its own (a failure as errorPrefix
     // followed by its message), then announces its deletion under the
     // table's name.
-    void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix);
+    // asClient: the row is deleted with the client's rights, so the guard
+    // triggers check the permits of its kind (TqzClientRights).
+    void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix, bool asClient = false);
 
     // --- partners' opening amounts ------------------------------------------------------
     struct PartnerOpening

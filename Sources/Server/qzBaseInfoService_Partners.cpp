@@ -15,6 +15,8 @@
 #include "DATypes.h"
 #include "IBCQuery.h"
 
+#include <optional>
+
 namespace {
 
 using Op = TDAWhereOperator;
@@ -290,6 +292,7 @@ void TqzBaseInfoService::DeletePartner(qint64 APartnerId)
             QString used;
             if (!CanDeletePartner(APartnerId, used))
                 throw EqzError(used);
+            const TqzClientRights rights(Connection(), SessionUserId());
             // The partner's financial rows of every shop go with it.
             TDACommand financial(Connection(), CheckedSchema().CommandByName(QStringLiteral("DeletePartnerFinancial")));
             financial.ParamByName(QStringLiteral("APARTNER_ID")).SetValue(APartnerId);
@@ -302,7 +305,11 @@ void TqzBaseInfoService::DeletePartner(qint64 APartnerId)
 
 void TqzBaseInfoService::DeleteFactory(qint64 AFactoryId)
 {
-    RunInTransaction([&] { DeletePartyWithLicences(QStringLiteral("Factory"), AFactoryId, kFactoryLicences); },
+    RunInTransaction(
+        [&] {
+            const TqzClientRights rights(Connection(), SessionUserId());
+            DeletePartyWithLicences(QStringLiteral("Factory"), AFactoryId, kFactoryLicences);
+        },
                      QStringLiteral("删除厂商信息发生错误!"));
     AnnounceDeleted(QStringLiteral("Factory"), AFactoryId);
 }
@@ -311,6 +318,7 @@ void TqzBaseInfoService::DeleteMaterialFlowCompany(qint64 AMaterialFlowCompanyId
 {
     RunInTransaction(
         [&] {
+            const TqzClientRights rights(Connection(), SessionUserId());
             // The company's financial rows of every shop go with it, as a
             // partner's do, whether or not the profile cascades the deletion.
             TIBCQuery financial(Connection());
@@ -377,8 +385,15 @@ void TqzBaseInfoService::DeletePartyWithLicences(const QString &party, qint64 id
         DeleteById(licences.at(i), ids.at(i));
 }
 
-void TqzBaseInfoService::DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix)
+void TqzBaseInfoService::DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix, bool asClient)
 {
-    RunInTransaction([&] { DeleteById(table, id); }, errorPrefix);
+    RunInTransaction(
+        [&] {
+            std::optional<TqzClientRights> rights;
+            if (asClient)
+                rights.emplace(Connection(), SessionUserId());
+            DeleteById(table, id);
+        },
+        errorPrefix);
     AnnounceDeleted(table, id);
 }

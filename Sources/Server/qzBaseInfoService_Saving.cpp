@@ -86,6 +86,8 @@ void TqzBaseInfoService::ReSortBaseInfo(const QString &ATableName, bool AResort)
     QMutexLocker locker(&resortLock);
     RunInTransaction([&] {
         ExecSQL(QStringLiteral("ALTER SEQUENCE GEN_POSITION RESTART WITH 0"));
+        // The positions are the list's: sorting it is an edit of its kind.
+        const TqzClientRights rights(Connection(), SessionUserId());
         TDACommand command(Connection(), Schema()->CommandByName(QStringLiteral("P_SORT_RESETPOSINDEX")));
         command.ParamByName(QStringLiteral("ATABLENAME")).SetValue(table);
         command.ParamByName(QStringLiteral("RESORT")).SetValue(AResort ? 1 : 0);

@@ -153,7 +153,7 @@ bool TqzBaseInfoService::IsPosUsed(qint64 APosId)
 
 void TqzBaseInfoService::DeleteVipCardType(qint64 AVipCardTypeId)
 {
-    DeleteAndAnnounce(QStringLiteral("VipCardClass"), AVipCardTypeId, QStringLiteral("删除VIP卡类型发生错误!"));
+    DeleteAndAnnounce(QStringLiteral("VipCardClass"), AVipCardTypeId, QStringLiteral("删除VIP卡类型发生错误!"), true);
 }
 
 void TqzBaseInfoService::DeleteVip(qint64 AVipCardId)

@@ -290,6 +290,7 @@ void TqzGoodsService::DeleteGoods(qint64 AGoodsId)
     if (SessionObjectList().GetSessionObject(bitGoods, AGoodsId, SessionObject()->ConnectionName()))
         throw EqzError(QStringLiteral("此商品正在被编辑，不能删除！"));
     RunInTransaction([&] {
+        const TqzClientRights rights(Connection(), SessionUserId());
         TIBCQuery del(Connection());
         del.SetSQL(QStringLiteral("delete from goods where basegoodsid = :BASEGOODSID"));
         del.ParamByName(QStringLiteral("BASEGOODSID")).SetAsLargeInt(AGoodsId);
@@ -304,6 +305,7 @@ void TqzGoodsService::ChangeGoodsClass(const QString &AGoodsIdList, qint64 ANewC
     // commit when it succeeds.
     RunInTransaction([&] {
         const qint64 listId = InsertIdList(AGoodsIdList);
+        const TqzClientRights rights(Connection(), SessionUserId());
         TIBCQuery update(Connection());
         update.SetSQL(QStringLiteral(
             "update goods g set g.goodsclass_id = :CLASSID where exists (select 1 from SELECTEDIDS s "
@@ -331,6 +333,7 @@ void TqzGoodsService::SaveGoodsBarCodes(const ROBinary &ABinary)
 void TqzGoodsService::ChangeBarCode(qint64 AGoodsId, const QString &ABarCode)
 {
     RunInTransaction([&] {
+        const TqzClientRights rights(Connection(), SessionUserId());
         TIBCQuery update(Connection());
         update.SetSQL(QStringLiteral("UPDATE GOODS SET BARCODE = :BARCODE where id_ = :GOODSID"));
         update.ParamByName(QStringLiteral("BARCODE")).SetAsString(ABarCode);

@@ -10,6 +10,7 @@
 #include "DATypes.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "IBCTransaction.h"
 
 #include <QtCore/QSet>
 
@@ -245,20 +246,82 @@ void TqzDeltaGuard::checkGrants(const TDADelta &delta, const QString &table)
     }
 }
 
-void TqzDeltaGuard::assume(bool client)
+namespace {
+
+// Sets the transaction's context variable that makes the guard triggers
+// take its writes as the user's (no user: as the server's).
+void setClientRights(TIBCConnection &connection, std::optional<qint64> userId)
 {
-    if (client == m_client)
-        return;
-    TIBCQuery set(m_connection);
+    TIBCQuery set(connection);
     set.SetSQL(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', :NAME, :VALUE) FROM RDB$DATABASE"));
-    set.ParamByName(QStringLiteral("NAME")).SetAsString(ClientRightsVariable);
-    if (client)
-        set.ParamByName(QStringLiteral("VALUE")).SetAsString(QString::number(m_userId));
+    set.ParamByName(QStringLiteral("NAME")).SetAsString(TqzDeltaGuard::ClientRightsVariable);
+    if (userId)
+        set.ParamByName(QStringLiteral("VALUE")).SetAsString(QString::number(*userId));
     else
         set.ParamByName(QStringLiteral("VALUE")).Clear();
     set.Open();
     set.Close();
+}
+
+// The connection's property that holds the user it was last recorded for.
+const char *const kRecordedUser = "qzClientUser";
+
+} // namespace
+
+void TqzDeltaGuard::assume(bool client)
+{
+    if (client == m_client)
+        return;
+    setClientRights(m_connection, client ? std::optional<qint64>(m_userId) : std::nullopt);
     m_client = client;
+}
+
+TqzClientRights::TqzClientRights(TIBCConnection &connection, qint64 userId) : m_connection(connection)
+{
+    setClientRights(m_connection, userId);
+}
+
+TqzClientRights::~TqzClientRights()
+{
+    try {
+        setClientRights(m_connection, std::nullopt);
+    } catch (...) {
+        // a transaction that failed this far is rolled back by its owner
+    }
+}
+
+void TqzDeltaGuard::RecordClientUser(TIBCConnection &server, TIBCConnection &client, qint64 userId)
+{
+    const QVariant recorded = client.property(kRecordedUser);
+    if (recorded.isValid() && recorded.toLongLong() == userId)
+        return;
+    client.setProperty(kRecordedUser, QVariant());
+    qint64 attachment = 0;
+    {
+        TIBCQuery which(client);
+        which.SetSQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        which.Open();
+        attachment = which.Field(0).AsLargeInt();
+        which.Close();
+    }
+    // Committed on its own, whatever the server's connection has open: the
+    // client connection's next transaction reads it.
+    TIBCTransaction own(server);
+    own.StartTransaction();
+    try {
+        TIBCQuery record(server);
+        record.SetTransaction(&own);
+        record.SetSQL(QStringLiteral("EXECUTE PROCEDURE P_SETCLIENTATTACHMENT(:ATTACHMENT, :USERID)"));
+        record.ParamByName(QStringLiteral("ATTACHMENT")).SetAsLargeInt(attachment);
+        record.ParamByName(QStringLiteral("USERID")).SetAsLargeInt(userId);
+        record.ExecSQL();
+        own.Commit();
+    } catch (...) {
+        if (own.Active())
+            own.Rollback();
+        throw;
+    }
+    client.setProperty(kRecordedUser, userId);
 }
 
 void TqzDeltaGuard::Applying(const TDADelta &delta)

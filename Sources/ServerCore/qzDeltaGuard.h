@@ -58,6 +58,23 @@ struct TqzDeltaAuthority
 };
 using TqzDeltaAuthorities = QList<TqzDeltaAuthority>;
 
+// While it lives, the connection's open transaction writes with the
+// client's rights for the user (as the rows of a client's delta are
+// written): an operation of the server that writes base information for
+// a client, the kind a client could write itself (a deletion, a class
+// changed, the list sorted), meets the same guard triggers and permits.
+class TqzClientRights
+{
+public:
+    TqzClientRights(TIBCConnection &connection, qint64 userId);
+    ~TqzClientRights();
+    TqzClientRights(const TqzClientRights &) = delete;
+    TqzClientRights &operator=(const TqzClientRights &) = delete;
+
+private:
+    TIBCConnection &m_connection;
+};
+
 class TqzDeltaGuard
 {
 public:
@@ -96,6 +113,16 @@ public:
     // After a failure: the transaction's writes are the server's again
     // (a caller that goes on in it after the failure writes as the server).
     void Abandon();
+
+    // --- who writes, for the guard triggers ---------------------------------------
+    // A client's own statements run on a client connection (the client
+    // user's), which the guard triggers cannot tell apart by itself: before
+    // anything runs on it for a session, the server records the session's
+    // user for the connection's attachment (P_SETCLIENTATTACHMENT, in a
+    // transaction of its own on its connection `server`), and the triggers
+    // check that user's permits (99_ClientGuards.sql). A connection that
+    // was last recorded for the same user is not recorded again.
+    static void RecordClientUser(TIBCConnection &server, TIBCConnection &client, qint64 userId);
 
     // The target table of a delta's dataset, upper case; empty when the
     // schema has none.

@@ -35,8 +35,11 @@ bool HasActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuarded
 
 void RequireActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action)
 {
-    if (!HasActionPermit(connection, userId, action))
-        throw permitRefusal(QString::fromUtf8(action.Name), action.Kind);
+    if (HasActionPermit(connection, userId, action))
+        return;
+    if (action.ClientRefusal)
+        throw EqzError(QString::fromUtf8(action.ClientRefusal));
+    throw permitRefusal(QString::fromUtf8(action.Name), action.Kind);
 }
 
 namespace {

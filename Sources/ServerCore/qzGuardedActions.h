@@ -21,7 +21,14 @@ struct TqzGuardedAction
     qint64 ActionId;
     const char *Name; // the action's registered name
     TqzPermitType Kind;
+    // The text of a refusal where the client's window has its own for the
+    // same action; nullptr: the server's ("您没有…权限").
+    const char *ClientRefusal = nullptr;
 };
+
+// What the edit window of a base-information record says when it opens
+// the record read-only for a user without its edit permit.
+inline constexpr const char *kNoEditPermitText = "提示：当前用户无【修改】权限，请与管理员联系！";
 
 namespace qzGuardedActions {
 // Opening the books, and the opening stock's bills (qzBillService).
@@ -39,7 +46,7 @@ inline constexpr TqzGuardedAction IniPartnerAccount{10310, "往来单位期初",
 // The employee list of the base-information module: the employees' rows
 // are written by the server's employee save alone.
 inline constexpr TqzGuardedAction NewEmployee{10003, "职员信息", ptNew};
-inline constexpr TqzGuardedAction EditEmployee{10003, "职员信息", ptEdit};
+inline constexpr TqzGuardedAction EditEmployee{10003, "职员信息", ptEdit, kNoEditPermitText};
 inline constexpr TqzGuardedAction DeleteEmployee{10003, "职员信息", ptDelete};
 // The orders of the bill module: stopping one (StopOrderBill) changes it.
 inline constexpr TqzGuardedAction EditPurchaseOrder{qzBillTypeActions::PurchaseOrder.ActionId,
@@ -48,13 +55,26 @@ inline constexpr TqzGuardedAction EditSaleOrder{qzBillTypeActions::SaleOrder.Act
                                                 ptEdit};
 // The till: selling (saving and posting its sales and returns).
 inline constexpr TqzGuardedAction Sell{qzBillTypeActions::Retail.ActionId, qzBillTypeActions::Retail.Name, ptDo};
+// Base information. The new, edit and delete permits of each kind's window
+// are checked by the profile's guard triggers on every write a client
+// makes (its deltas, its statements, and the operations that write for it
+// with its rights, TqzClientRights): 10001 商品信息, 10002 仓库信息, 10004
+// 往来单位, 10011 商品类别, 10012 仓库类别, 10013 部门信息, 10014 往来单位类别,
+// the repair module's 维修故障 and 维修故障类别, and for the kinds this
+// client shows in no window of its own (its base-information module
+// registers them for the permit window alone), 10021 厂商信息, 10022
+// 物流公司信息, 10023 付款方式, 10024 会员卡类型, 10025 门店信息, 10026 公司信息,
+// 10027 地区信息, 10028 条码类型, 10032 厂商类别; what the till's price rests
+// on (goods' prices and discounts, a card class's discounts, a card's
+// class), 10031 价格管理 (修改). The goods an imported document makes:
+inline constexpr TqzGuardedAction NewGoods{10001, "商品信息", ptNew};
 } // namespace qzGuardedActions
 
 // Whether the user holds the action's permit, read on the connection (in
 // its transaction when one is open).
 bool HasActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action);
-// Raises "您没有“<action>”的“<kind>”权限，请与系统管理员联系！" unless the
-// user holds the permit.
+// Raises the action's client text, or else "您没有“<action>”的“<kind>”权限，
+// 请与系统管理员联系！", unless the user holds the permit.
 void RequireActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action);
 
 // --- the bills' side: named permits, store houses, other people's bills ---------

@@ -598,6 +598,11 @@ void TqzSuperService::RequirePermit(const TqzGuardedAction &action)
     RequireActionPermit(Connection(), SessionUserId(), action);
 }
 
+void TqzSuperService::ClientConnectionAcquired(TIBCConnection &connection)
+{
+    TqzDeltaGuard::RecordClientUser(Connection(), connection, SessionUserId());
+}
+
 qint64 TqzSuperService::SessionUserId() const
 {
     return SessionObject() ? SessionObject()->UserId() : -1;

@@ -267,6 +267,9 @@ protected:
     // session-not-found error), loads the session's permitted lists once,
     // and takes the profile's base-information manager and terminal list.
     virtual void DoActivate(const QUuid &clientId, TROSession &session, const TROBinMessage &message);
+    // Records the session's user for the client connection, whose guard
+    // triggers check his permits (TqzDeltaGuard::RecordClientUser).
+    void ClientConnectionAcquired(TIBCConnection &connection) override;
     // The connection is the one of the profile the session object records.
     virtual void DoBeforeAcquireConnection(QString &connectionName);
     virtual void DoBeforeProcessDeltas(QList<TDADelta *> &deltas);

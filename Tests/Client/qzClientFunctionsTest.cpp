@@ -10,6 +10,7 @@
 // window is photographed there.
 #include "ClientProgram.h"
 #include "DemoIds.h"
+#include "DemoProfileRows.h"
 #include "FormInput.h"
 #include "WindowShot.h"
 
@@ -750,6 +751,57 @@ TEST_F(qzClientFunctions, NewGoodsGetTheirPinyinAndRefreshShowsTheClassAsChosen)
     QApplication::processEvents();
     EXPECT_EQ(names(), QStringList{Text("绿茶")});
     window->CloseAllWindows();
+}
+
+// A clerk given every permit of the base information keeps every write
+// of its windows, which the server checks for him: he changes a partner's
+// contact and adds a store house and a goods through their lists' edit
+// windows, and each is stored as he typed it.
+TEST_F(qzClientFunctions, AClerkWithEveryPermitEditsPartnersStoreHousesAndGoodsInTheirWindows)
+{
+    Start(Text("张三"), kClerkPassword, [this](TestSupport::Database &) {
+        TestSupport::GrantEveryBaseInfoPermit(database, kClerk);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const auto edit = [&](const char *list, const char *command, const char *search,
+                          const QList<std::pair<const char *, QString>> &fields) {
+        ASSERT_TRUE(ActionController()->ExecuteAction(Text(list))) << list;
+        QApplication::processEvents();
+        QWidget *page = window->pcMain->currentWidget();
+        if (search) {
+            auto *find = page->findChild<QLineEdit *>(QStringLiteral("edSearch"));
+            find->setText(Text(search));
+            QTest::keyClick(find, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        ModalAnswers answers({[&](QWidget *w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("fmBaseInfoEdit")) << DialogTest::Describe(w);
+            for (const auto &[field, text] : fields) {
+                auto *box = w->findChild<QLineEdit *>(QStringLiteral("ed") + QLatin1String(field));
+                ASSERT_NE(box, nullptr) << field;
+                EXPECT_FALSE(box->isReadOnly()) << field;
+                box->setFocus();
+                box->selectAll();
+                FormInput::Type(box, text);
+            }
+            for (QPushButton *button : w->findChildren<QPushButton *>())
+                if (button->text() == Text("确定"))
+                    button->click();
+        }});
+        page->findChild<QAction *>(QLatin1String(command))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{}) << list;
+        window->CloseAllWindows();
+        QApplication::processEvents();
+    };
+    edit("往来单位", "actEdit", "广州日用品供应站", {{"LINKMAN", Text("陈小姐")}});
+    edit("仓库信息", "actNew", nullptr, {{"CODE_", QStringLiteral("04")}, {"NAME_", Text("新仓库")}});
+    edit("商品信息", "actNew", nullptr, {{"CODE_", QStringLiteral("YL009")}, {"NAME_", Text("乌龙茶")}});
+
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT LINKMAN FROM PARTNER WHERE ID_ = 10802")).toString(), Text("陈小姐"));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM STOREHOUSE WHERE NAME_ = ? AND CODE_ = '04'"), {Text("新仓库")}), 1);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM GOODS WHERE NAME_ = ? AND CODE_ = 'YL009'"), {Text("乌龙茶")}), 1);
 }
 
 // Every caption of the home page shows whole, with every reminder and

@@ -9,6 +9,7 @@
 // taken back within the cashier's permits, and a price changed by hand by
 // a cashier who may. The till with two goods on a real X server (Xvfb).
 #include "ClientProgram.h"
+#include "DemoProfileRows.h"
 #include "DemoIds.h"
 
 #include "BookInvariants.h"
@@ -751,6 +752,69 @@ TEST_F(qzClientRetail, APriceByHandWithThePermitIsWhatTheServerPosts)
                     .toDouble(),
                 5, 1e-9);
     EXPECT_NEAR(db.Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = ?"), {sale}).toDouble(), 3.20, 1e-9);
+    TestSupport::ExpectSoundBooks(db.Connection());
+}
+
+// A cashier given every permit of the base information and of the prices
+// sells at the till as before: the card's member price and a price by
+// hand are what the server posts, and the prices and card classes the
+// till rests on stay as they were.
+TEST_F(qzClientRetail, ACardSaleAndAPriceByHandOfAClerkWithEveryPermit)
+{
+    ASSERT_NE(window, nullptr);
+    TestSupport::GrantEveryBaseInfoPermit(database, kClerk);
+    const auto pricesAndClasses = [&] {
+        TestSupport::Database db(database);
+        return db.Value(QStringLiteral("SELECT (SELECT LIST(GOODSID || ':' || PRICEID || ':' || PRICE) FROM GOODSPRICES) || '/' "
+                                       "|| (SELECT LIST(ID_ || ':' || COALESCE(DISCOUNTRATE, 0)) FROM VIPCARDCLASS) "
+                                       "FROM RDB$DATABASE"))
+            .toString();
+    };
+    const QString before = pricesAndClasses();
+    const Till till = OpenTill();
+    ASSERT_NE(till.form, nullptr);
+    till.PrintTo(folder->filePath(QStringLiteral("receipts.pdf")));
+
+    // Two colas with the card: 2 × 2.80, paid with 10.00.
+    Scan(till, QStringLiteral("6901234560015"));
+    Quantity(till, QStringLiteral("2"));
+    {
+        ModalAnswers answers({Card(QStringLiteral("V0001"), QStringLiteral("8888"))});
+        Key(till, Qt::Key_F4);
+    }
+    EXPECT_EQ(Cell(till, 0, 5), QStringLiteral("2.80"));
+    EXPECT_EQ(till.Label("lbTotal"), QStringLiteral("5.60"));
+    {
+        ModalAnswers answers({Payment({{kCash, QStringLiteral("10")}})});
+        Key(till, Qt::Key_F12);
+    }
+    const qint64 cardSale = till.LastBillId();
+    ASSERT_GT(cardSale, 0);
+    EXPECT_EQ(till.Label("lbChange"), Text("找零：4.40"));
+
+    // One cola at 2.50 by hand (F3).
+    Scan(till, QStringLiteral("6901234560015"));
+    Key(till, Qt::Key_F3);
+    till.Input()->selectAll();
+    QTest::keyClicks(till.Input(), QStringLiteral("2.5"));
+    QTest::keyClick(till.Input(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(till.Label("lbTotal"), QStringLiteral("2.50"));
+    {
+        ModalAnswers answers({Payment({{kCash, QStringLiteral("2.5")}})});
+        Key(till, Qt::Key_F12);
+    }
+    const qint64 handSale = till.LastBillId();
+    ASSERT_GT(handSale, cardSale);
+
+    EXPECT_EQ(pricesAndClasses(), before);
+    TestSupport::Database db(database);
+    for (const auto &[bill, total] : {std::pair{cardSale, 5.60}, std::pair{handSale, 2.50}}) {
+        EXPECT_EQ(db.Count(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {bill}), 1);
+        EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {bill}).toDouble(), total, 1e-9);
+    }
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT CARD_ID FROM BILL WHERE ID_ = ?"), {cardSale}), kGoldCard);
+    EXPECT_EQ(MainStock(db, kCola), 237);
     TestSupport::ExpectSoundBooks(db.Connection());
 }
 

@@ -11,6 +11,10 @@
 #include "DemoProfileRows.h"
 #include "TestDatabase.h"
 
+#include "qzLibrary_Intf.h"
+
+#include "TROBinMessage.h"
+
 #include "dxBar.h"
 
 #include <QtWidgets/QApplication>
@@ -251,6 +255,88 @@ TEST_F(qzClientSystem, TheAdministratorMakesAnEmployeeAUserWithPermits)
               QStringLiteral("1"));
     // He logs in with the password he was given.
     EXPECT_TRUE(LogsIn(kBuyer, QStringLiteral("246810")));
+}
+
+// The kinds of base information this client has no window for are
+// guarded on the server all the same: the permit window lists their
+// permits, so the owner gives 张三 what a shop needs, and the server then
+// lets him do it (deleting a factory, a carrier, changing a price).
+TEST_F(qzClientSystem, TheOwnerGivesAClerkThePermitsOfKindsWithoutAWindow)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto clerkCall = [](const std::function<void(IqzBaseInfoService &)> &call) {
+        const auto channel = ServerTest::NewChannel();
+        QString error;
+        EXPECT_TRUE(ClientLogin(channel, QString::number(kClerk), kClerkPassword, ServerTest::kDemoProfile, &error))
+            << error.toStdString();
+        const auto service = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
+        try {
+            call(*service);
+        } catch (const EROServerException &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const auto deleteFactory = [](IqzBaseInfoService &s) { s.DeleteFactory(10601); };
+    const auto deleteCarrier = [](IqzBaseInfoService &s) { s.DeleteMaterialFlowCompany(10901); };
+    const auto cheapTissues = [](IqzBaseInfoService &s) {
+        s.SQLExecuteCommand(QStringLiteral("UPDATE GOODSPRICES SET PRICE = 5.5 WHERE GOODSID = 10731 AND PRICEID = 6"));
+    };
+    EXPECT_FALSE(clerkCall(deleteFactory).isEmpty());
+    EXPECT_FALSE(clerkCall(cheapTissues).isEmpty());
+
+    const struct
+    {
+        const char *name;
+        qint64 id;
+        qint64 flags; // every box the window shows for it, checked
+    } kinds[] = {
+        {"厂商信息", 10021, 14}, {"物流公司信息", 10022, 14}, {"付款方式", 10023, 14}, {"会员卡类型", 10024, 14},
+        {"门店信息", 10025, 14}, {"公司信息", 10026, 14},     {"地区信息", 10027, 14}, {"条码类型", 10028, 14},
+        {"厂商类别", 10032, 14}, {"价格管理", 10031, 4},
+    };
+    ModalAnswers answers({[&](QWidget *w) {
+        auto *users = Child<QListWidget>(w, "lvUsers");
+        const QList<QListWidgetItem *> clerk = users->findItems(Text("张三"), Qt::MatchStartsWith);
+        EXPECT_EQ(clerk.size(), 1);
+        if (!clerk.isEmpty())
+            users->setCurrentItem(clerk.first());
+        auto *actions = Child<QTreeWidget>(w, "tvActions");
+        for (const auto &kind : kinds) {
+            // The function, not the group of the same name (价格管理).
+            QList<QTreeWidgetItem *> found =
+                actions->findItems(Text(kind.name), Qt::MatchExactly | Qt::MatchRecursive);
+            found.removeIf([](QTreeWidgetItem *item) { return !item->parent(); });
+            EXPECT_EQ(found.size(), 1) << kind.name;
+            if (found.isEmpty())
+                continue;
+            QTreeWidgetItem *item = found.first();
+            // Nothing of the client runs it: no box for 使用.
+            EXPECT_FALSE(item->data(1, Qt::CheckStateRole).isValid()) << kind.name;
+            for (int column = 1; column < item->columnCount(); ++column)
+                if (item->data(column, Qt::CheckStateRole).isValid())
+                    item->setCheckState(column, Qt::Checked);
+        }
+        Child<QPushButton>(w, "btnOk")->click();
+        Child<QPushButton>(w, "btnExit")->click();
+    }});
+    MenuItem(Text("用户权限"))->trigger();
+    EXPECT_EQ(answers.texts, QStringList{});
+
+    TestSupport::Database db(database);
+    for (const auto &kind : kinds)
+        EXPECT_EQ(db.Count(QStringLiteral("SELECT PERMITFLAGS FROM PERMIT WHERE USER_ID = ? AND ACTIONID = ?"),
+                           {kClerk, kind.id}),
+                  kind.flags)
+            << kind.name;
+    EXPECT_EQ(clerkCall(deleteFactory), QString());
+    EXPECT_EQ(clerkCall(deleteCarrier), QString());
+    EXPECT_EQ(clerkCall(cheapTissues), QString());
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM FACTORY WHERE ID_ = 10601")), 0);
+    EXPECT_DOUBLE_EQ(db.Value(QStringLiteral("SELECT PRICE FROM GOODSPRICES WHERE GOODSID = 10731 AND PRICEID = 6"))
+                         .toDouble(),
+                     5.5);
 }
 
 } // namespace

@@ -528,6 +528,11 @@ TEST_F(ClientWriteRights, EveryDatasetOfEverySchemaKeepsToTheClientUsersRights)
     client.SetDatabase(file);
     client.SetUsername(QStringLiteral("QZCLIENT"));
     client.Connect();
+    // Recorded for 张三, as the server records the client connections his
+    // calls use: the guards hold his statements to his permits.
+    db->Exec(QStringLiteral("EXECUTE PROCEDURE P_SETCLIENTATTACHMENT(?, ?)"),
+             {TestSupport::RowsOf(client, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), {}).value(0).value(0),
+              kClerk});
     const auto sqlWrites = [&](const QString &sql, const QVariantList &values) {
         client.StartTransaction();
         bool written = true;

@@ -416,9 +416,11 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
          kGoodsInStock},
         {"goods in stock deleted through SaveGoodsInfo", [&] { clerk->goods->SaveGoodsInfo(kCola, goodsGone("Goods")); },
          kGoodsInStock},
-        // Refusals of the engine, in words.
+        // Goods go only with the permit of deleting them, as the goods list's
+        // delete asks for.
         {"goods used on bills deleted", [&] { clerk->goods->DeleteGoods(kPens); },
-         QStringLiteral("该数据已被其它数据使用，不能删除或修改！")},
+         QStringLiteral("您没有“商品信息”的“作废”权限，请与系统管理员联系！")},
+        // Refusals of the engine, in words.
         {"the code of a bill that does not exist", [&] { clerk->bills->GetBillCode(999999); },
          QStringLiteral("获取单据编号发生错误!单据不存在，不能取得单据编号！")},
     };

@@ -944,6 +944,11 @@ TEST_F(qzSystemService, ClientSqlRunsAsTheRestrictedUser)
     EXPECT_EQ(Column(ROBinary(packet.toByteArray()), "SQLData", "ID_"), QStringList{"2"});
     EXPECT_FALSE(RemoteRefusal([&] { (*clerk)->GetDataSet(QStringLiteral("SELECT * FROM EMPLOYEEPASSWD")); }).isEmpty());
 
+    // What his permits let him change (the owner gave him 门店信息's 修改).
+    EXPECT_EQ(RemoteRefusal([&] { (*clerk)->ExecuteSQL(QStringLiteral("UPDATE SHOP SET REMARK = 'x' WHERE ID_ = 2")); }),
+              QStringLiteral("您没有“门店信息”的“修改”权限，请与系统管理员联系！"));
+    db->Exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, OWNER_TYPE, PERMITFLAGS) VALUES (29901, ?, 10025, 0, 4)"),
+             {kClerk});
     (*clerk)->ExecuteSQL(QStringLiteral("UPDATE SHOP SET REMARK = 'x' WHERE ID_ = 2"));
     EXPECT_EQ(Value(QStringLiteral("SELECT REMARK FROM SHOP WHERE ID_ = 2")).toString(), QStringLiteral("x"));
     EXPECT_FALSE(RemoteRefusal([&] {

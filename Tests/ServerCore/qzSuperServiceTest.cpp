@@ -139,6 +139,14 @@ protected:
     {
         LogOutEveryone();
         database = CopyDemoProfile(kProfile, QStringLiteral("SuperService.WDB"));
+        // The clients here log in as user 1, who writes goods and moves
+        // employees in their list: he holds the new, edit and delete permits
+        // of the goods' window (商品信息) and the employees' edit permit
+        // (职员信息), as a clerk given them in the permit window does.
+        exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, OWNER_TYPE, PERMITFLAGS) "
+                            "VALUES (990001, 1, 10001, 0, 14)"));
+        exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, OWNER_TYPE, PERMITFLAGS) "
+                            "VALUES (990002, 1, 10003, 0, 4)"));
     }
     void TearDown() override { LogOutEveryone(); }
 

@@ -43,6 +43,15 @@ void UnopenBusiness(const QString &database)
                                   "('BusinessOpened', 'LastOpenBusinessDateTime', 'PeromidBeginDate')"));
 }
 
+void GrantEveryBaseInfoPermit(const QString &database, qint64 userId)
+{
+    Exec(database, QStringLiteral("DELETE FROM PERMIT WHERE USER_ID = %1 AND ACTIONID BETWEEN 10001 AND 10032").arg(userId));
+    Exec(database, QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, OWNER_TYPE, PERMITFLAGS) "
+                                  "SELECT 29000 + ACTIONID - 10000, %1, ACTIONID, 0, 8191 FROM (SELECT 10000 + R AS ACTIONID "
+                                  "FROM (SELECT ROW_NUMBER() OVER () AS R FROM RDB$RELATIONS ROWS 32) N) A")
+                       .arg(userId));
+}
+
 void AddPartners(const QString &database, int total)
 {
     Exec(database, QStringLiteral(

@@ -27,4 +27,10 @@ void UnopenBusiness(const QString &database);
 // ids from 300004 on, codes "K0004" on and a contact, an address and phones.
 void AddPartners(const QString &database, int total);
 
+// The user holds every permit (every bit) of the base information's
+// functions, 10001 to 10032: the lists and their classes, the kinds the
+// client has no window for and 价格管理, as an owner who trusts him sets
+// them in the permit window.
+void GrantEveryBaseInfoPermit(const QString &database, qint64 userId);
+
 } // namespace TestSupport

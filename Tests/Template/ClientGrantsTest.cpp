@@ -23,6 +23,8 @@ const QString kHashes = QStringLiteral("EMPLOYEEPASSWD");
 // The VIP cards' password hashes: the server's alone, like the users'.
 const QString kCardHashes = QStringLiteral("VIPCARDPASSWD");
 const QString kAttachments = QStringLiteral("ATTACHMENT");
+// Which user a client connection writes for: the server's to record.
+const QString kClientAttachments = QStringLiteral("CLIENTATTACHMENT");
 const QString kAttachmentList = QStringLiteral("ATTACHMENTLIST");
 // Only readable.
 const QSet<QString> kReadOnly = {QStringLiteral("PERMIT"),      QStringLiteral("PERMIT_SHOP"),
@@ -123,7 +125,7 @@ void checkGrants(TIBCConnection &db)
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
         const QSet<QString> granted = grants.of(kClient, table);
-        if (table == kHashes || table == kCardHashes || table == kAttachments) {
+        if (table == kHashes || table == kCardHashes || table == kAttachments || table == kClientAttachments) {
             EXPECT_TRUE(granted.isEmpty());
         } else if (table == QLatin1String("EMPLOYEES") || kReadOnly.contains(table)) {
             EXPECT_EQ(granted, QSet<QString>{QStringLiteral("S")});
@@ -131,7 +133,8 @@ void checkGrants(TIBCConnection &db)
             EXPECT_EQ(granted, all) << "a table without the client user's grants";
         }
         // Nobody else may reach the hashes, the files or the permits either.
-        if (table == kHashes || table == kCardHashes || table == kAttachments || kReadOnly.contains(table)) {
+        if (table == kHashes || table == kCardHashes || table == kAttachments || table == kClientAttachments
+            || kReadOnly.contains(table)) {
             EXPECT_TRUE(grants.of(QStringLiteral("PUBLIC"), table).isEmpty());
         }
     }
@@ -321,6 +324,18 @@ TEST_F(ClientGrantsTest, TheEngineHoldsTheClientUserToItsGrants)
                     .contains(QStringLiteral("单据只能由审核（qzBillService.PostBill）成为已审核或已红冲")));
     EXPECT_TRUE(failure("update sysconfig set curvalue = '0' where name_ = 'BusinessOpened'")
                     .contains(QStringLiteral("qzSystemService.SaveDBConfig")));
+
+    // Moving an employee in the list is an edit of 职员信息: a client
+    // connection the server recorded for nobody may not; one it recorded
+    // for the administrator (as it records a session's user) may.
+    EXPECT_TRUE(failure("update employees set posindex = posindex where id_ = 0")
+                    .contains(QStringLiteral("提示：当前用户无【修改】权限，请与管理员联系！")));
+    client->StartTransaction();
+    const QVariant attachment = ProfileTest::Value(*client, QStringLiteral("select current_connection from rdb$database"));
+    client->Commit();
+    exec(QStringLiteral("execute procedure p_setclientattachment(?, 0)"), {attachment});
+    db().Commit();
+    db().StartTransaction();
 
     // What clients do goes on: drafts and their lines, the names of the
     // attachments, the client's own details, the functions.

@@ -266,6 +266,8 @@ TEST_F(ProfileCatalogueTest, EveryTableHasIdAndTimeStamps)
                                      QStringLiteral("GOODSPHOTO"), QStringLiteral("VIPPHOTO"),
                                      QStringLiteral("STOCKLIMIT"), QStringLiteral("EMPLOYEEPASSWD"),
                                      QStringLiteral("VIPCARDPASSWD"),
+                                     // the user a client connection serves, by its attachment
+                                     QStringLiteral("CLIENTATTACHMENT"),
                                      // a posting's own work rows
                                      QStringLiteral("TMP_REPLAYSTOCK"), QStringLiteral("TMP_REPLAYLINE")};
     const QList<ProfileTest::Row> tables = rows(QStringLiteral(

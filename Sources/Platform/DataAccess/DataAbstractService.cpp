@@ -397,9 +397,18 @@ TIBCConnection &TDataAbstractService::ClientConnection()
         const int limit = ClientStatementTimeLimit();
         fClientWatch = std::make_unique<TIBCStatementWatch>(*fClientConnection, limit,
                                                             StatementTimeLimitText.arg((limit + 999) / 1000));
+        try {
+            ClientConnectionAcquired(*fClientConnection);
+        } catch (...) {
+            fClientWatch.reset();
+            fClientConnection.reset();
+            throw;
+        }
     }
     return *fClientConnection;
 }
+
+void TDataAbstractService::ClientConnectionAcquired(TIBCConnection &) {}
 
 void TDataAbstractService::ReleaseConnection()
 {

@@ -160,6 +160,10 @@ public:
 
 protected:
     void DoActivate(const TROCallContext &call) override;
+    // The call's client connection was just acquired, before anything runs
+    // on it (a service tells the database whom it runs for); raising gives
+    // the connection back and fails the call.
+    virtual void ClientConnectionAcquired(TIBCConnection &connection);
     void DoDeactivate() override;
     // Whether another session that asked to hear of a dataset's changes
     // may hear of the changes this call applies; every session by default.

@@ -3,6 +3,7 @@
 #include "qzBaseInfoClassActions.h"
 #include "qzBaseInfoEditForm.h"
 #include "qzBaseInfoListForm.h"
+#include "qzBaseInfoPermitActions.h"
 
 #include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "HYModuleExports.h"
@@ -155,6 +156,8 @@ void TqzBaseInfoController::RegisterModuleActions()
                      &ActionClassOf<TEmployeeListAction>(), &ActionClassOf<TPartnerListAction>()});
     const QList<const TqzActionClass *> classes = BaseInfoClassActions();
     RegisterActions({classes.begin(), classes.end()});
+    const QList<const TqzActionClass *> permits = BaseInfoPermitActions();
+    RegisterActions({permits.begin(), permits.end()});
     for (int i = 0; i < kEditorCount; ++i)
         BaseInfoEditorFactory()->RegisterEditor(editorOf(i).first, *editorOf(i).second);
 }
