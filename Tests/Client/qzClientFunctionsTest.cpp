@@ -292,6 +292,17 @@ protected:
         return QueryRows([item] { emit item->CaptionClicked(); }, std::move(fields));
     }
 
+    // The shown and enabled item of the main menu, nullptr without one.
+    TdxBarItem *MenuItem(const QString &menuCaption, const QString &itemCaption) const
+    {
+        for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
+            if (menu && menu->Caption() == menuCaption)
+                for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                    if (item && item->Caption() == itemCaption && item->isVisible() && item->isEnabled())
+                        return item;
+        return nullptr;
+    }
+
     // The home page's entry of that caption is shown.
     bool HomeEntryShown(const QString &caption) const
     {
@@ -360,12 +371,7 @@ TEST_F(qzClientFunctions, TheOwnerClosesAndReopensTheMonthFromTheMenu)
 {
     Start(Text("超级用户"), kAdministratorPassword);
     ASSERT_FALSE(HasFatalFailure());
-    TdxBarItem *closing = nullptr;
-    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
-        if (menu && menu->Caption() == Text("系统维护"))
-            for (const QPointer<TdxBarItem> &item : menu->SubItems())
-                if (item && item->Caption() == Text("月结存") && item->isVisible() && item->isEnabled())
-                    closing = item;
+    TdxBarItem *closing = MenuItem(Text("系统维护"), Text("月结存"));
     ASSERT_NE(closing, nullptr);
 
     TestSupport::Database db(database);
@@ -438,6 +444,48 @@ TEST_F(qzClientFunctions, TheOwnerClosesAndReopensTheMonthFromTheMenu)
     EXPECT_EQ(TestSupport::Lines(database, openings), openedWith);
 }
 
+// While another client is logged in on the profile, the closing is
+// refused in the server's words and the dialog stays open with nothing
+// closed; once that client has logged out the same dialog closes the
+// month.
+TEST_F(qzClientFunctions, TheMonthIsNotClosedWhileAnotherClientUsesTheProfile)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *closing = MenuItem(Text("系统维护"), Text("月结存"));
+    ASSERT_NE(closing, nullptr);
+    const auto other = ServerTest::NewChannel();
+    LogInAs(other, kClerk, kClerkPassword, ServerTest::kDemoProfile);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString closings = QStringLiteral("SELECT COUNT(*) FROM MONTHBALANCEHISTORY");
+    qint64 closedWhileOther = -1;
+    bool keptOpen = false;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  ASSERT_EQ(w->objectName(), QStringLiteral("fmMonthBalance")) << DialogTest::Describe(w);
+                                  auto *close = w->findChild<QPushButton *>(QStringLiteral("btnBalance"));
+                                  close->click();
+                                  QApplication::processEvents();
+                                  keptOpen = w->isVisible();
+                                  closedWhileOther = TestSupport::Database(database).Count(closings);
+                                  CoLoginService::Create(std::make_shared<TROBinMessage>(), other)->Logout();
+                                  close->click();
+                                  QApplication::processEvents();
+                                  w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+                              },
+                              ModalAnswers::Button(0), ModalAnswers::Button(0), ModalAnswers::Button(0),
+                              ModalAnswers::Button(0)});
+        closing->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(answers.texts.size(), 4) << answers.texts.join(u'|').toStdString();
+        EXPECT_EQ(answers.texts[1], Text("系统检查到有其它客户端程序正在操作本账套，不能进行月结操作!"));
+        EXPECT_EQ(answers.texts[3], Text("月结存成功！"));
+    }
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(closedWhileOther, 0);
+    EXPECT_EQ(TestSupport::Database(database).Count(closings), 1);
+}
+
 // 系统维护/账套备份 backs the profile up into the file the owner names
 // under the server's home; a name without ".WBK" is refused in the
 // server's words and nothing is written.
@@ -445,12 +493,7 @@ TEST_F(qzClientFunctions, TheOwnerBacksTheProfileUpFromTheMenu)
 {
     Start(Text("超级用户"), kAdministratorPassword);
     ASSERT_FALSE(HasFatalFailure());
-    TdxBarItem *backup = nullptr;
-    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
-        if (menu && menu->Caption() == Text("系统维护"))
-            for (const QPointer<TdxBarItem> &item : menu->SubItems())
-                if (item && item->Caption() == Text("账套备份") && item->isVisible() && item->isEnabled())
-                    backup = item;
+    TdxBarItem *backup = MenuItem(Text("系统维护"), Text("账套备份"));
     ASSERT_NE(backup, nullptr);
     const QString name = QStringLiteral("owner-%1.WBK").arg(QDateTime::currentMSecsSinceEpoch());
     const QString file = QDir(ServerTest::Home()).filePath(name);
