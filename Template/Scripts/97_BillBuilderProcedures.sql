@@ -143,7 +143,9 @@ END^
    difference as its quantity, in (INOUT 1) when more was counted than the
    books hold, out (-1) when less; QTY2 the count and QTY3 the books. The
    drafts merged are marked completed (REFCOMPLETED 1) and refer to the new
-   bill. Anything but drafts of stock checks of one shop is refused. */
+   bill. Anything but drafts of stock checks of one shop is refused, and so
+   is a count merged before or a stock check of differences (counts were
+   merged into it): their goods would be set right twice. */
 CREATE PROCEDURE P_MERGESTOCKCHECKBILL (ABILLIDLISTSTR VARCHAR(32000) CHARACTER SET ASCII, ASTOCKCHECKDATE TIMESTAMP,
   ADESTBILLID BIGINT, AUSERID BIGINT)
 AS
@@ -152,6 +154,7 @@ DECLARE BCODE VARCHAR(200);
 DECLARE BTYPE VARCHAR(60);
 DECLARE BSTATUS SMALLINT;
 DECLARE BSHOP BIGINT;
+DECLARE BMERGED SMALLINT;
 DECLARE SHOPID BIGINT;
 DECLARE STORE BIGINT;
 DECLARE FIRSTID BIGINT;
@@ -168,16 +171,21 @@ BEGIN
   FOR SELECT P.ID FROM P_PARSEIDLIST(:ABILLIDLISTSTR) P INTO :BID DO
   BEGIN
     BTYPE = NULL;
-    SELECT T.CODE_, B.BILLSTATUS, B.CODE_, COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2), B.DESTSTOREHOUSE_ID
+    SELECT T.CODE_, B.BILLSTATUS, B.CODE_, COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2), B.DESTSTOREHOUSE_ID,
+           COALESCE(B.REFCOMPLETED, 0)
       FROM BILL B JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       WHERE B.ID_ = :BID
-      INTO :BTYPE, :BSTATUS, :BCODE, :BSHOP, :STORE;
+      INTO :BTYPE, :BSTATUS, :BCODE, :BSHOP, :STORE, :BMERGED;
     IF (BTYPE IS NULL) THEN
       EXCEPTION E_QZ_ERROR '要合并的盘点单不存在！';
     IF (UPPER(TRIM(BTYPE)) <> 'STOCKCHECK') THEN
       EXCEPTION E_QZ_ERROR '单据“' || COALESCE(BCODE, '') || '”不是盘点单，不能合并！';
     IF (BSTATUS <> 0) THEN
       EXCEPTION E_QZ_ERROR '盘点单“' || COALESCE(BCODE, '') || '”已审核，不能合并！';
+    IF (BMERGED = 1) THEN
+      EXCEPTION E_QZ_ERROR '盘点单“' || COALESCE(BCODE, '') || '”已经合并过，不能再合并！';
+    IF (EXISTS (SELECT 1 FROM BILL C WHERE C.REFBILL_ID = :BID AND C.ID_ <> :BID AND C.REFCOMPLETED = 1)) THEN
+      EXCEPTION E_QZ_ERROR '盘点单“' || COALESCE(BCODE, '') || '”是盘点的盈亏结果，不能合并！';
     IF (SHOPID IS NULL) THEN
       SHOPID = BSHOP;
     ELSE IF (SHOPID <> BSHOP) THEN

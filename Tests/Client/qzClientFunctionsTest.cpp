@@ -332,7 +332,7 @@ TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)
     // serial-number modules, the tool bar and both kinds of home entries.
     for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统维护/修改密码", "采购管理/采购入库单",
                                  "销售管理/销售出库单", "账款管理/收款单", "账款管理/单位应收应付查询",
-                                 "库存管理/库存数量查询", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
+                                 "库存管理/库存数量查询", "库存管理/盘点单", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
                                  "工具栏/应收应付", "工具栏/库存查询", "入库管理/采购入库单", "入库管理/采购统计(按商品)",
                                  "系统管理/修改密码", "系统管理/系统配置"})
         EXPECT_TRUE(ran.contains(Text(function))) << function;
@@ -343,7 +343,7 @@ TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)
                             "lcWarnPartnerAccount", "lcWarnOverLimitDay", "lcWarnGoodsOverDate"})
         EXPECT_TRUE(tips.contains(QLatin1String(tip))) << tip;
     // The home page shows no function that is not there.
-    for (const char *hidden : {"盘点单", "拆装单", "成本调整单", "拆装统计", "批次跟踪查询", "成本调价统计"})
+    for (const char *hidden : {"拆装单", "成本调整单", "拆装统计", "批次跟踪查询", "成本调价统计"})
         EXPECT_FALSE(HomeEntryShown(Text(hidden))) << hidden;
 }
 

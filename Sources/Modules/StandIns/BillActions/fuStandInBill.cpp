@@ -71,7 +71,42 @@ void TfmStandInBill::SetActionObject(TqzActionHandler *actionObject)
         if (TdxLayoutItem *money = LayoutItem(QStringLiteral("CurMoneyItem")))
             money->SetCaption(type->id == qzBillActionIds::Receive ? QStringLiteral("收款金额")
                                                                    : QStringLiteral("付款金额"));
+    } else if (type->kind == TqzStandInBillKind::Count) {
+        // Quantities against the books of a day; no partner, no money.
+        if (TdxLayoutItem *day = LayoutItem(QStringLiteral("HopeDateItem")))
+            day->SetCaption(QStringLiteral("盘点日期"));
+        for (const char *item : {"PartnerItem", "TotalMoneyItem", "CurMoneyItem"})
+            show(item, false);
+        for (const char *column : {"cvBillDetailPRICE", "cvBillDetailDiscRate", "cvBillDetailTAXRATE",
+                                   "cvBillDetailDetailSum", "cvBillDetailRetailPrice", "cvBillDetailRetailSum"})
+            GetGridColumnByName(QLatin1String(column))->SetVisible(false);
+        for (const char *column : {"cvBillDetailQTY2", "cvBillDetailQTY3"})
+            GetGridColumnByName(QLatin1String(column))->SetVisible(true);
+        showCountCaptions();
     }
+}
+
+void TfmStandInBill::AfterFillBillData()
+{
+    TqzBillActionForm::AfterFillBillData();
+    showCountCaptions();
+}
+
+// A count shows what was counted, the books and the difference; the
+// stock check of the differences made from counts shows the difference
+// it posts, what was counted and the books.
+void TfmStandInBill::showCountCaptions()
+{
+    auto *handler = qobject_cast<TqzStandInBillAction *>(Handler());
+    const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+    if (!type || type->kind != TqzStandInBillKind::Count)
+        return;
+    const bool count = handler->IsCount();
+    const char *captions[] = {count ? "实盘数量" : "盈亏数量", count ? "账面数量" : "实盘数量",
+                              count ? "盈亏数量" : "账面数量"};
+    const char *columns[] = {"cvBillDetailQTY", "cvBillDetailQTY2", "cvBillDetailQTY3"};
+    for (int i = 0; i < 3; ++i)
+        GetGridColumnByName(QLatin1String(columns[i]))->SetCaption(QString::fromUtf8(captions[i]));
 }
 
 TdxLayoutItem *TfmStandInBill::FindLayoutItem(QWidget *control)
