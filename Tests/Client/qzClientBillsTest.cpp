@@ -47,6 +47,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,12 @@ using namespace DemoIds;
 class qzClientBills : public ::testing::Test
 {
 protected:
+    // Each test on a copy of its own: a copy over the file of the test
+    // before would leave the server's open attachment on that test's books.
     void SetUp() override
     {
-        database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBills.WDB"));
+        database = ServerTest::CopyDemoProfile(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) + QStringLiteral(".WDB"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
         window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAsAdministrator());
@@ -893,6 +897,72 @@ TEST_F(qzClientBills, AStockCountPostsItsDifferencesAgainstTheBooks)
     ASSERT_EQ(answers.texts.size(), 2);
     EXPECT_TRUE(answers.texts[1].contains(Text("已经合并过，不能再合并"))) << answers.texts[1].toStdString();
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE BILLTYPE_ID = 1650")), 2);
+}
+
+// Two clerks count 主仓库's colas in two aisles, 100 and 130 of the 240
+// the books hold: "合并盘点单" lists the shop's counts, and the two ticked
+// become one stock check of 10 short, which posts with the books sound.
+TEST_F(qzClientBills, TwoCountsAreMergedIntoOneStockCheck)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm count = OpenFunction("盘点单");
+    ASSERT_NE(count.bill, nullptr);
+    QList<qint64> counts;
+    for (const char *qty : {"100", "130"}) {
+        if (!counts.isEmpty()) {
+            count.Action("actNewBill")->trigger();
+            QApplication::setActiveWindow(window);
+            QApplication::processEvents();
+        }
+        FormInput::TypeInto(count.Edit("edStoreHouse"), QStringLiteral("01"));
+        FormInput::TypeInto(count.Edit("edOperator"), QStringLiteral("001"));
+        FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+        FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailQTY"), QLatin1String(qty));
+        QWidget *focus = count.Edit("edCustomCode")->InnerEdit();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        counts << count.Handler()->BillId;
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList listed;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("fmMergeStockCheck")) << DialogTest::Describe(w);
+            auto *list = w->findChild<QTreeWidget *>(QStringLiteral("tvCounts"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *item = list->topLevelItem(i);
+                listed << item->text(0);
+                if (counts.contains(item->data(0, Qt::UserRole).toLongLong()))
+                    item->setCheckState(0, Qt::Checked);
+            }
+            TestSupport::ShotWhenAsked(w, "stock-check-merge");
+            w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        }});
+        count.Action("actMergeStockCheck")->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(listed.size(), 2) << listed.join(u'|').toStdString();
+    const qint64 result = count.Handler()->BillId;
+    ASSERT_FALSE(counts.contains(result));
+    TcxGridDBColumn *qty = count.bill->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"));
+    EXPECT_EQ(qty->Caption(), Text("盈亏数量"));
+    EXPECT_EQ(Figure(count.bill->GetDetailView()->model()->index(0, qty->Index()).data().toString()), 10);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        count.Action("actAudit")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("单据审核后不能再编辑，是否继续！")});
+    }
+    EXPECT_EQ(count.Handler()->BillStatus, bsAudited);
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                       {kCola, kMainStore})
+                  .toDouble(),
+              230);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE REFBILL_ID = ? AND REFCOMPLETED = 1"), {result}), 2);
+    ExpectBooksBalance("the merged stock check", false);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "fuStandInBill.h"
 
+#include "qzMergeStockCheckDialog.h"
 #include "qzStandInBillAction.h"
 
 #include "Actions/qzBillAction.h"
+#include "Actions/qzBillValidator.h"
 #include "ybKeyValueEdit.h"
 
 #include "cxEdit.h"
 #include "cxGrid.h"
+#include "dxBar.h"
 #include "dxLayoutControl.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -84,6 +87,32 @@ void TfmStandInBill::SetActionObject(TqzActionHandler *actionObject)
             GetGridColumnByName(QLatin1String(column))->SetVisible(true);
         showCountCaptions();
     }
+}
+
+void TfmStandInBill::AddCustomButtons()
+{
+    actMergeStockCheck = NewAction(QStringLiteral("actMergeStockCheck"), QStringLiteral("合并盘点单"), {}, [this] {
+        // The bill shown is replaced by the merge: its changes are kept
+        // first, as the user chooses.
+        auto *handler = qobject_cast<TqzStandInBillAction *>(Handler());
+        if (handler && (!handler->Validator || handler->Validator->CheckToSave()))
+            TfmMergeStockCheck::Execute(handler, this);
+    });
+    AddBarButton(actMergeStockCheck, true);
+}
+
+void TfmStandInBill::UpdateActions()
+{
+    TqzBillActionForm::UpdateActions();
+    auto *handler = qobject_cast<TqzStandInBillAction *>(Handler());
+    const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+    const bool counts = type && type->kind == TqzStandInBillKind::Count;
+    if (!actMergeStockCheck)
+        return;
+    actMergeStockCheck->setVisible(counts);
+    if (TdxBarItem *item = BarItemOf(actMergeStockCheck))
+        item->setVisible(counts);
+    actMergeStockCheck->setEnabled(counts && handler->HasPermit(ptNew));
 }
 
 void TfmStandInBill::AfterFillBillData()

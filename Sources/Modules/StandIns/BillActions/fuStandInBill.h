@@ -17,6 +17,9 @@ public:
     Q_INVOKABLE explicit TfmStandInBill(QWidget *parent = nullptr);
 
     TybDBBaseInfoEdit *edSrcStoreHouse;
+    // "合并盘点单" of stock counts (TfmMergeStockCheck), for a user who
+    // may make new ones.
+    QAction *actMergeStockCheck = nullptr;
 
     // The header of the handler's bill type.
     void SetActionObject(TqzActionHandler *actionObject) override;
@@ -25,9 +28,11 @@ public:
     // A stock check's quantity columns are named after what its bill
     // holds: counts, or the differences made from them.
     void AfterFillBillData() override;
+    void UpdateActions() override;
 
 protected:
     QWidget *GetFirstFocusControl() override;
+    void AddCustomButtons() override;
 
 private:
     void showCountCaptions();
