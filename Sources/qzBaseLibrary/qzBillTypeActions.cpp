@@ -7,7 +7,7 @@ namespace A = qzBillTypeActions;
 constexpr const TqzBillTypeAction *kActions[] = {
     &A::Purchase,   &A::Sale,       &A::PurchaseReturn,   &A::SaleReturn,   &A::PurchaseOrder, &A::SaleOrder,
     &A::SendIn,     &A::SendOut,    &A::Overflow,         &A::Loss,         &A::ProduceIn,     &A::ProduceOut,
-    &A::ProduceOutReturn, &A::MoveGoods, &A::Receive,     &A::Pay,          &A::Retail,        &A::RetailReturn,
+    &A::ProduceOutReturn, &A::MoveGoods, &A::StockCheck, &A::Receive,     &A::Pay,          &A::Retail,        &A::RetailReturn,
     &A::RepairIn,   &A::DoRepair,   &A::RepairOver,       &A::RepairConvert, &A::RepairLoss,   &A::RepairOverflow,
     &A::SequenceChange,
 };

@@ -37,6 +37,7 @@ inline constexpr TqzBillTypeAction ProduceIn{10211, "成品入库单", "ProduceI
 inline constexpr TqzBillTypeAction ProduceOut{10212, "生产领料单", "ProduceOut"};
 inline constexpr TqzBillTypeAction ProduceOutReturn{10213, "生产退料单", "ProduceOutReturn"};
 inline constexpr TqzBillTypeAction MoveGoods{10214, "调拨单", "MoveGoods"};
+inline constexpr TqzBillTypeAction StockCheck{10215, "盘点单", "StockCheck"};
 inline constexpr TqzBillTypeAction Receive{10221, "收款单", "Receive"};
 inline constexpr TqzBillTypeAction Pay{10222, "付款单", "Pay"};
 // The till: its sales and its returns.

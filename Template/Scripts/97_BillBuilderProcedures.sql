@@ -143,7 +143,10 @@ END^
    difference as its quantity, in (INOUT 1) when more was counted than the
    books hold, out (-1) when less; QTY2 the count and QTY3 the books. The
    drafts merged are marked completed (REFCOMPLETED 1) and refer to the new
-   bill. Anything but drafts of stock checks of one shop is refused. */
+   bill, which is marked completed as well. Anything but drafts of stock
+   checks of one shop is refused, and so
+   is a count merged before or a stock check of differences (counts were
+   merged into it): their goods would be set right twice. */
 CREATE PROCEDURE P_MERGESTOCKCHECKBILL (ABILLIDLISTSTR VARCHAR(32000) CHARACTER SET ASCII, ASTOCKCHECKDATE TIMESTAMP,
   ADESTBILLID BIGINT, AUSERID BIGINT)
 AS
@@ -152,6 +155,7 @@ DECLARE BCODE VARCHAR(200);
 DECLARE BTYPE VARCHAR(60);
 DECLARE BSTATUS SMALLINT;
 DECLARE BSHOP BIGINT;
+DECLARE BMERGED SMALLINT;
 DECLARE SHOPID BIGINT;
 DECLARE STORE BIGINT;
 DECLARE FIRSTID BIGINT;
@@ -168,16 +172,21 @@ BEGIN
   FOR SELECT P.ID FROM P_PARSEIDLIST(:ABILLIDLISTSTR) P INTO :BID DO
   BEGIN
     BTYPE = NULL;
-    SELECT T.CODE_, B.BILLSTATUS, B.CODE_, COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2), B.DESTSTOREHOUSE_ID
+    SELECT T.CODE_, B.BILLSTATUS, B.CODE_, COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2), B.DESTSTOREHOUSE_ID,
+           COALESCE(B.REFCOMPLETED, 0)
       FROM BILL B JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       WHERE B.ID_ = :BID
-      INTO :BTYPE, :BSTATUS, :BCODE, :BSHOP, :STORE;
+      INTO :BTYPE, :BSTATUS, :BCODE, :BSHOP, :STORE, :BMERGED;
     IF (BTYPE IS NULL) THEN
       EXCEPTION E_QZ_ERROR '要合并的盘点单不存在！';
     IF (UPPER(TRIM(BTYPE)) <> 'STOCKCHECK') THEN
       EXCEPTION E_QZ_ERROR '单据“' || COALESCE(BCODE, '') || '”不是盘点单，不能合并！';
     IF (BSTATUS <> 0) THEN
       EXCEPTION E_QZ_ERROR '盘点单“' || COALESCE(BCODE, '') || '”已审核，不能合并！';
+    IF (EXISTS (SELECT 1 FROM BILL C WHERE C.REFBILL_ID = :BID AND C.ID_ <> :BID AND C.REFCOMPLETED = 1)) THEN
+      EXCEPTION E_QZ_ERROR '盘点单“' || COALESCE(BCODE, '') || '”是盘点的盈亏结果，不能合并！';
+    IF (BMERGED = 1) THEN
+      EXCEPTION E_QZ_ERROR '盘点单“' || COALESCE(BCODE, '') || '”已经合并过，不能再合并！';
     IF (SHOPID IS NULL) THEN
       SHOPID = BSHOP;
     ELSE IF (SHOPID <> BSHOP) THEN
@@ -189,10 +198,12 @@ BEGIN
   IF (COUNT_ = 0) THEN
     EXCEPTION E_QZ_ERROR '没有要合并的盘点单！';
 
+  /* The stock check of the differences is completed too: nothing is to
+     be merged from it. */
   INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, DESTSTOREHOUSE_ID, BILLMAKER_ID, OPERATOR_ID,
-                    BILLSTATUS, TOTALMONEY, LEFTMONEY, CURMONEY, REMARK)
+                    BILLSTATUS, TOTALMONEY, LEFTMONEY, CURMONEY, REFCOMPLETED, REMARK)
     SELECT :ADESTBILLID, COALESCE(:ASTOCKCHECKDATE, CURRENT_TIMESTAMP), BILLTYPE_ID, :SHOPID,
-           DESTSTOREHOUSE_ID, :AUSERID, OPERATOR_ID, 0, 0, 0, 0, '合并盘点单'
+           DESTSTOREHOUSE_ID, :AUSERID, OPERATOR_ID, 0, 0, 0, 0, 1, '合并盘点单'
     FROM BILL WHERE ID_ = :FIRSTID;
 
   /* The counts per goods and store house, with the books beside them:

@@ -47,6 +47,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,12 @@ using namespace DemoIds;
 class qzClientBills : public ::testing::Test
 {
 protected:
+    // Each test on a copy of its own: a copy over the file of the test
+    // before would leave the server's open attachment on that test's books.
     void SetUp() override
     {
-        database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBills.WDB"));
+        database = ServerTest::CopyDemoProfile(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) + QStringLiteral(".WDB"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
         window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAsAdministrator());
@@ -807,6 +811,158 @@ TEST_F(qzClientBills, ATransfersStoreHousesAreTypedInTheirOrder)
     EXPECT_EQ(bill->FieldByName(QStringLiteral("BILLDATE")).AsDateTime().date(), today);
     ModalAnswers answers({ModalAnswers::Button(1)});
     window->CloseAllWindows();
+}
+
+// 盘点单 from 库存管理: what the shop counted in 主仓库 beside the books
+// (可乐 236 of 240, 矿泉水 485 of 480); posting the count posts its
+// differences, 4 colas short at their 1.60 and 5 waters over at 0.90, in
+// a stock check of its own that the form then shows; the count refers to
+// it and cannot be merged again.
+TEST_F(qzClientBills, AStockCountPostsItsDifferencesAgainstTheBooks)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm count = OpenFunction("盘点单");
+    ASSERT_NE(count.bill, nullptr);
+    FormInput::TypeInto(count.Edit("edStoreHouse"), QStringLiteral("01"));
+    FormInput::TypeInto(count.Edit("edOperator"), QStringLiteral("001"));
+    FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+    FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailQTY"), QStringLiteral("236"));
+    count.Action("actNewRecord")->trigger();
+    QApplication::processEvents();
+    FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL002"));
+    FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailQTY"), QStringLiteral("485"));
+    ASSERT_FALSE(HasFatalFailure());
+    const auto quantities = [&] {
+        QStringList shown;
+        TcxGridDBTableView *view = count.bill->GetDetailView();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (const char *column : {"cvBillDetailQTY", "cvBillDetailQTY2", "cvBillDetailQTY3"}) {
+                TcxGridDBColumn *shownColumn = count.bill->GetGridColumnByName(QLatin1String(column));
+                cells << shownColumn->Caption() + u'=' +
+                             QString::number(Figure(view->model()->index(row, shownColumn->Index()).data().toString()));
+            }
+            shown << cells.join(u' ');
+        }
+        return shown;
+    };
+    EXPECT_EQ(quantities(), (QStringList{Text("实盘数量=236 账面数量=240 盈亏数量=-4"),
+                                         Text("实盘数量=485 账面数量=480 盈亏数量=5")}));
+    const qint64 counted = count.Handler()->BillId;
+    SaveAndPost(count);
+    TestSupport::ShotWhenAsked(window, "stock-check-posted");
+    const qint64 result = count.Handler()->BillId;
+    EXPECT_NE(result, counted);
+    EXPECT_EQ(count.Handler()->BillStatus, bsAudited);
+    EXPECT_EQ(quantities(), (QStringList{Text("盈亏数量=4 实盘数量=236 账面数量=240"),
+                                         Text("盈亏数量=5 实盘数量=485 账面数量=480")}));
+
+    TestSupport::Database db(database);
+    EXPECT_TRUE(db.Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ? AND BILLSTATUS = 1"), {result})
+                    .toString()
+                    .startsWith(QStringLiteral("PD-")));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = ? AND BILLSTATUS = 0 AND REFCOMPLETED = 1 "
+                                      "AND REFBILL_ID = ?"),
+                       {counted, result}),
+              1);
+    EXPECT_EQ(TestSupport::Lines(database, QStringLiteral("SELECT GOODS_ID, CAST(QTY AS INTEGER), "
+                                                          "CAST(COSTSUM AS NUMERIC(18, 2)) FROM STOCKIO "
+                                                          "WHERE BILL_ID = %1 ORDER BY GOODS_ID").arg(result)),
+              (QStringList{QStringLiteral("%1|-4|-6.40").arg(kCola), QStringLiteral("%1|5|4.50").arg(kWater)}));
+    for (const auto &[goods, qty] : {std::pair{kCola, 236}, std::pair{kWater, 485}})
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                           {goods, kMainStore})
+                      .toDouble(),
+                  qty);
+    // The loss and the overflow against 待处理财产损溢 (5601).
+    EXPECT_EQ(TestSupport::Lines(database, QStringLiteral("SELECT A.CODE_, CAST(SUM(C.DEBIT) AS NUMERIC(18, 2)), "
+                                                          "CAST(SUM(C.CREDIT) AS NUMERIC(18, 2)) FROM CREDENCE C "
+                                                          "JOIN ACCOUNT A ON A.ID_ = C.ACCOUNT_ID WHERE C.BILL_ID = %1 "
+                                                          "GROUP BY A.CODE_ ORDER BY A.CODE_").arg(result)),
+              (QStringList{QStringLiteral("1243|4.50|6.40"), QStringLiteral("5601|6.40|4.50")}));
+    ExpectBooksBalance("the stock check", false);
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT S.INIQTY + (SELECT SUM(I.QTY) FROM STOCKIO I WHERE I.GOODS_ID = S.GOODSID "
+                                        "AND I.STOREHOUSE_ID = S.STOREHOUSE_ID) - S.QTY FROM STOCK S "
+                                        "WHERE S.GOODSID = ? AND S.STOREHOUSE_ID = ?"),
+                         {kWater, kMainStore})
+                    .toDouble(),
+                0, 1e-9);
+
+    // The count is done with: merged again, the server refuses it.
+    count.Handler()->OpenBill(counted, false);
+    QApplication::processEvents();
+    ModalAnswers answers({ModalAnswers::Button(0), ModalAnswers::Button(0)});
+    count.Action("actAudit")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(answers.texts.size(), 2);
+    EXPECT_TRUE(answers.texts[1].contains(Text("已经合并过，不能再合并"))) << answers.texts[1].toStdString();
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE BILLTYPE_ID = 1650")), 2);
+}
+
+// Two clerks count 主仓库's colas in two aisles, 100 and 130 of the 240
+// the books hold: "合并盘点单" lists the shop's counts, and the two ticked
+// become one stock check of 10 short, which posts with the books sound.
+TEST_F(qzClientBills, TwoCountsAreMergedIntoOneStockCheck)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm count = OpenFunction("盘点单");
+    ASSERT_NE(count.bill, nullptr);
+    QList<qint64> counts;
+    for (const char *qty : {"100", "130"}) {
+        if (!counts.isEmpty()) {
+            count.Action("actNewBill")->trigger();
+            QApplication::setActiveWindow(window);
+            QApplication::processEvents();
+        }
+        FormInput::TypeInto(count.Edit("edStoreHouse"), QStringLiteral("01"));
+        FormInput::TypeInto(count.Edit("edOperator"), QStringLiteral("001"));
+        FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+        FormInput::TypeIntoCell(count.bill, QStringLiteral("cvBillDetailQTY"), QLatin1String(qty));
+        QWidget *focus = count.Edit("edCustomCode")->InnerEdit();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        counts << count.Handler()->BillId;
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList listed;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("fmMergeStockCheck")) << DialogTest::Describe(w);
+            auto *list = w->findChild<QTreeWidget *>(QStringLiteral("tvCounts"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *item = list->topLevelItem(i);
+                listed << item->text(0);
+                if (counts.contains(item->data(0, Qt::UserRole).toLongLong()))
+                    item->setCheckState(0, Qt::Checked);
+            }
+            TestSupport::ShotWhenAsked(w, "stock-check-merge");
+            w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        }});
+        count.Action("actMergeStockCheck")->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(listed.size(), 2) << listed.join(u'|').toStdString();
+    const qint64 result = count.Handler()->BillId;
+    ASSERT_FALSE(counts.contains(result));
+    TcxGridDBColumn *qty = count.bill->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"));
+    EXPECT_EQ(qty->Caption(), Text("盈亏数量"));
+    EXPECT_EQ(Figure(count.bill->GetDetailView()->model()->index(0, qty->Index()).data().toString()), 10);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        count.Action("actAudit")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("单据审核后不能再编辑，是否继续！")});
+    }
+    EXPECT_EQ(count.Handler()->BillStatus, bsAudited);
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                       {kCola, kMainStore})
+                  .toDouble(),
+              230);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE REFBILL_ID = ? AND REFCOMPLETED = 1"), {result}), 2);
+    ExpectBooksBalance("the merged stock check", false);
 }
 
 } // namespace

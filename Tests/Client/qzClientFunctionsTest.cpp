@@ -23,6 +23,7 @@
 #include "PdfText.h"
 #include "RandomPosting.h"
 #include "TestDatabase.h"
+#include "TestStreams.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
 #include "qzFormIntf.h"
@@ -50,6 +51,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QDateEdit>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -293,6 +296,49 @@ protected:
         return QueryRows([item] { emit item->CaptionClicked(); }, std::move(fields));
     }
 
+    // A second card class, 银卡 (12202), beside the demo's 金卡.
+    static void addSilverCards(TestSupport::Database &db)
+    {
+        db.Exec(QStringLiteral("INSERT INTO VIPCARDCLASS (ID_, NAME_, PY_, CODE_, CANSCORE, PROMOTIONTYPE, "
+                               "DISCOUNTTYPE, PREDISCRATE, DISCOUNTRATE) VALUES (12202, '%1', 'YK', '02', 0, 0, 0, "
+                               "100, 98)")
+                    .arg(Text("银卡")));
+    }
+    // The tab of 基本信息/会员卡, on its first class; nullptr when the menu
+    // has no such item.
+    QWidget *OpenCards()
+    {
+        TdxBarItem *item = MenuItem(Text("基本信息"), Text("会员卡"));
+        if (!item)
+            return nullptr;
+        item->trigger();
+        QApplication::processEvents();
+        return window->pcMain->currentWidget();
+    }
+    // The card of that number focused in the list.
+    static bool FocusCard(QWidget *cards, const QString &code)
+    {
+        auto *view = cards->findChild<TcxGridDBTableView *>(QStringLiteral("cxGridView"));
+        TcxGridDBColumn *column = view ? view->GetColumnByFieldName(QStringLiteral("CODE_")) : nullptr;
+        for (int row = 0; column && row < view->RecordCount(); ++row)
+            if (view->Value(row, column).toString() == code) {
+                view->SetFocusedRowIndex(row);
+                return true;
+            }
+        return false;
+    }
+
+    // The shown and enabled item of the main menu, nullptr without one.
+    TdxBarItem *MenuItem(const QString &menuCaption, const QString &itemCaption) const
+    {
+        for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
+            if (menu && menu->Caption() == menuCaption)
+                for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                    if (item && item->Caption() == itemCaption && item->isVisible() && item->isEnabled())
+                        return item;
+        return nullptr;
+    }
+
     // The home page's entry of that caption is shown.
     bool HomeEntryShown(const QString &caption) const
     {
@@ -322,7 +368,7 @@ TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)
     // serial-number modules, the tool bar and both kinds of home entries.
     for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统维护/修改密码", "采购管理/采购入库单",
                                  "销售管理/销售出库单", "账款管理/收款单", "账款管理/单位应收应付查询",
-                                 "库存管理/库存数量查询", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
+                                 "库存管理/库存数量查询", "库存管理/盘点单", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
                                  "工具栏/应收应付", "工具栏/库存查询", "入库管理/采购入库单", "入库管理/采购统计(按商品)",
                                  "系统管理/修改密码", "系统管理/系统配置"})
         EXPECT_TRUE(ran.contains(Text(function))) << function;
@@ -333,7 +379,7 @@ TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)
                             "lcWarnPartnerAccount", "lcWarnOverLimitDay", "lcWarnGoodsOverDate"})
         EXPECT_TRUE(tips.contains(QLatin1String(tip))) << tip;
     // The home page shows no function that is not there.
-    for (const char *hidden : {"盘点单", "拆装单", "成本调整单", "拆装统计", "批次跟踪查询", "成本调价统计"})
+    for (const char *hidden : {"拆装单", "成本调整单", "拆装统计", "批次跟踪查询", "成本调价统计"})
         EXPECT_FALSE(HomeEntryShown(Text(hidden))) << hidden;
 }
 
@@ -361,12 +407,7 @@ TEST_F(qzClientFunctions, TheOwnerClosesAndReopensTheMonthFromTheMenu)
 {
     Start(Text("超级用户"), kAdministratorPassword);
     ASSERT_FALSE(HasFatalFailure());
-    TdxBarItem *closing = nullptr;
-    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
-        if (menu && menu->Caption() == Text("系统维护"))
-            for (const QPointer<TdxBarItem> &item : menu->SubItems())
-                if (item && item->Caption() == Text("月结存") && item->isVisible() && item->isEnabled())
-                    closing = item;
+    TdxBarItem *closing = MenuItem(Text("系统维护"), Text("月结存"));
     ASSERT_NE(closing, nullptr);
 
     TestSupport::Database db(database);
@@ -439,6 +480,143 @@ TEST_F(qzClientFunctions, TheOwnerClosesAndReopensTheMonthFromTheMenu)
     EXPECT_EQ(TestSupport::Lines(database, openings), openedWith);
 }
 
+// While another client is logged in on the profile, the closing is
+// refused in the server's words and the dialog stays open with nothing
+// closed; once that client has logged out the same dialog closes the
+// month.
+TEST_F(qzClientFunctions, TheMonthIsNotClosedWhileAnotherClientUsesTheProfile)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *closing = MenuItem(Text("系统维护"), Text("月结存"));
+    ASSERT_NE(closing, nullptr);
+    const auto other = ServerTest::NewChannel();
+    LogInAs(other, kClerk, kClerkPassword, ServerTest::kDemoProfile);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString closings = QStringLiteral("SELECT COUNT(*) FROM MONTHBALANCEHISTORY");
+    qint64 closedWhileOther = -1;
+    bool keptOpen = false;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  ASSERT_EQ(w->objectName(), QStringLiteral("fmMonthBalance")) << DialogTest::Describe(w);
+                                  auto *close = w->findChild<QPushButton *>(QStringLiteral("btnBalance"));
+                                  close->click();
+                                  QApplication::processEvents();
+                                  keptOpen = w->isVisible();
+                                  closedWhileOther = TestSupport::Database(database).Count(closings);
+                                  CoLoginService::Create(std::make_shared<TROBinMessage>(), other)->Logout();
+                                  close->click();
+                                  QApplication::processEvents();
+                                  w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+                              },
+                              ModalAnswers::Button(0), ModalAnswers::Button(0), ModalAnswers::Button(0),
+                              ModalAnswers::Button(0)});
+        closing->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(answers.texts.size(), 4) << answers.texts.join(u'|').toStdString();
+        EXPECT_EQ(answers.texts[1], Text("系统检查到有其它客户端程序正在操作本账套，不能进行月结操作!"));
+        EXPECT_EQ(answers.texts[3], Text("月结存成功！"));
+    }
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(closedWhileOther, 0);
+    EXPECT_EQ(TestSupport::Database(database).Count(closings), 1);
+}
+
+// 基本信息/会员卡 lists the cards under their classes. The owner issues a
+// card to 李四 under 金卡, valid for a year at the shop, which the till
+// then finds by its number; a number that another card has is refused;
+// he moves 王小红's card to 银卡.
+TEST_F(qzClientFunctions, TheOwnerIssuesAVipCardAndChangesItsClass)
+{
+    Start(Text("超级用户"), kAdministratorPassword, addSilverCards);
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget *cards = OpenCards();
+    ASSERT_NE(cards, nullptr);
+    // A card issued from 新增; a refused one is told and its window left.
+    const auto issue = [&](const QString &code, bool refused) {
+        QString classShown;
+        QList<ModalAnswers::Answer> steps{[&](QWidget *w) {
+                                  ASSERT_EQ(w->objectName(), QStringLiteral("fmBaseInfoEdit")) << DialogTest::Describe(w);
+                                  FormInput::Type(w->findChild<QLineEdit *>(QStringLiteral("edCODE_")), code);
+                                  FormInput::Type(w->findChild<QLineEdit *>(QStringLiteral("edNAME_")), Text("李四"));
+                                  FormInput::Type(w->findChild<QLineEdit *>(QStringLiteral("edTEL")),
+                                                  QStringLiteral("13800000002"));
+                                  classShown = w->findChild<QComboBox *>(QStringLiteral("edVIPCARDCLASS_ID"))->currentText();
+                                  TestSupport::ShotWhenAsked(w, "vip-card-issued");
+                                  w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                                  if (w->isVisible())
+                                      w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+                              }};
+        if (refused)
+            steps << ModalAnswers::Button(0);
+        ModalAnswers answers(steps);
+        cards->findChild<QAction *>(QStringLiteral("actNew"))->trigger();
+        QApplication::processEvents();
+        return std::pair{classShown, answers.texts};
+    };
+    EXPECT_EQ(issue(QStringLiteral("V0002"), false), (std::pair{Text("金卡"), QStringList{}}));
+    const QDate valid = QDate::currentDate().addYears(1);
+    EXPECT_EQ(TestSupport::Lines(database, QStringLiteral("SELECT NAME_, PY_, TEL, VIPCARDCLASS_ID, "
+                                                          "CAST(VALIDITYDATE AS DATE), SHOPID FROM VIPCARD "
+                                                          "WHERE CODE_ = 'V0002'")),
+              QStringList{Text("李四|LS|13800000002|12201|%1|2").arg(valid.toString(Qt::ISODate))});
+    // The till's look-up of a card by its number finds it.
+    const auto till = ServerTest::NewChannel();
+    LogInAs(till, kAdministrator, kAdministratorPassword, ServerTest::kDemoProfile);
+    const ROBinary found =
+        CoqzRetailService::Create(std::make_shared<TROBinMessage>(), till)->GetVipDataByCode(QStringLiteral("V0002"));
+    const auto holder = TestSupport::ReadTable(found, TestSupport::DatasetNames(found).value(0));
+    EXPECT_EQ(TestSupport::ColumnTexts(*holder, QStringLiteral("NAME_")), QStringList{Text("李四")});
+    // The same number again is refused before the server is asked to save.
+    EXPECT_EQ(issue(QStringLiteral("V0001"), true).second, QStringList{Text("卡号“V0001”已经存在！")});
+    EXPECT_EQ(TestSupport::Database(database).Count(QStringLiteral("SELECT COUNT(*) FROM VIPCARD")), 2);
+
+    // 王小红's card to 银卡.
+    ASSERT_TRUE(FocusCard(cards, QStringLiteral("V0001")));
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *classes = w->findChild<QComboBox *>(QStringLiteral("edVIPCARDCLASS_ID"));
+            ASSERT_TRUE(classes->isEnabled());
+            const int silver = classes->findText(Text("银卡"));
+            classes->setCurrentIndex(silver);
+            emit classes->activated(silver);
+            w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        }});
+        cards->findChild<QAction *>(QStringLiteral("actEdit"))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(TestSupport::Database(database).Count(QStringLiteral("SELECT VIPCARDCLASS_ID FROM VIPCARD WHERE CODE_ = 'V0001'")),
+              12202);
+}
+
+// 张三 may issue cards (会员卡: 新增, 修改) but not change prices (价格管理):
+// a new card takes its class as he chooses, an issued card's class he
+// cannot change.
+TEST_F(qzClientFunctions, AClerkIssuesCardsButKeepsAnIssuedCardsClass)
+{
+    Start(Text("张三"), kClerkPassword, [](TestSupport::Database &db) {
+        addSilverCards(db);
+        db.Exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, OWNER_TYPE, PERMITFLAGS) "
+                               "VALUES (13999, %1, 10005, 0, 7)")
+                    .arg(kClerk));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget *cards = OpenCards();
+    ASSERT_NE(cards, nullptr);
+    for (const char *command : {"actNew", "actEdit"}) {
+        bool classOpen = false;
+        ModalAnswers answers({[&](QWidget *w) {
+            classOpen = w->findChild<QComboBox *>(QStringLiteral("edVIPCARDCLASS_ID"))->isEnabled();
+            w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        }});
+        ASSERT_TRUE(FocusCard(cards, QStringLiteral("V0001")));
+        cards->findChild<QAction *>(QLatin1String(command))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(classOpen, qstrcmp(command, "actNew") == 0) << command;
+    }
+}
+
 // 系统维护/账套备份 backs the profile up into the file the owner names
 // under the server's home; a name without ".WBK" is refused in the
 // server's words and nothing is written.
@@ -446,12 +624,7 @@ TEST_F(qzClientFunctions, TheOwnerBacksTheProfileUpFromTheMenu)
 {
     Start(Text("超级用户"), kAdministratorPassword);
     ASSERT_FALSE(HasFatalFailure());
-    TdxBarItem *backup = nullptr;
-    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
-        if (menu && menu->Caption() == Text("系统维护"))
-            for (const QPointer<TdxBarItem> &item : menu->SubItems())
-                if (item && item->Caption() == Text("账套备份") && item->isVisible() && item->isEnabled())
-                    backup = item;
+    TdxBarItem *backup = MenuItem(Text("系统维护"), Text("账套备份"));
     ASSERT_NE(backup, nullptr);
     const QString name = QStringLiteral("owner-%1.WBK").arg(QDateTime::currentMSecsSinceEpoch());
     const QString file = QDir(ServerTest::Home()).filePath(name);

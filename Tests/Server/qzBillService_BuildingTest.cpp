@@ -197,14 +197,21 @@ TEST_F(qzBillServiceBuilding, StockChecksStartFromTheStockAndMergeIntoTheirDiffe
     EXPECT_NEAR(StockOf(kCola).first, 255, 1e-9);
     EXPECT_NEAR(StockOf(kNoodles).first, 100, 1e-9);
 
-    // Only drafts of stock checks, and only ids.
+    // Only drafts of stock checks, and only ids; a count merged before and
+    // the differences made from counts are not counts to merge again.
     Bill(63000, kStockCheck, 0);
+    Bill(65000, kStockCheck, 0);
+    db->Exec(QStringLiteral("UPDATE BILL SET DESTSTOREHOUSE_ID = ? WHERE ID_ = 65000"), {kMainStore});
+    OrderLine(65001, 65000, kCola, 250, 0, 1);
+    bills->MergeStockCheckBill(QStringLiteral("~65000~"), RODateTime::fromDateTime(DaysAgo(0)), 66000, false);
     const struct {
         QString list;
         QString says;
     } refusals[] = {
         {QStringLiteral("63000;60000"), QStringLiteral("不是盘点单")},
         {QStringLiteral("63000;62000"), QStringLiteral("已审核")},
+        {QStringLiteral("65000"), QStringLiteral("已经合并过")},
+        {QStringLiteral("66000"), QStringLiteral("盈亏结果")},
         {QStringLiteral("63000;1 OR 1=1"), QStringLiteral("无效的 id")},
         {QStringLiteral(""), QStringLiteral("没有要合并的盘点单")},
     };

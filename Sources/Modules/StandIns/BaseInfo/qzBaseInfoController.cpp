@@ -73,62 +73,29 @@ const ListAction kEmployees{qzBaseInfoIds::Employees, "职员信息", "Employees
                             "DEPARTMENT_ID", bitEmployee, "CODE_;NAME_;PY_", "PRINT_EMPLOYEE"};
 const ListAction kPartner{qzBaseInfoIds::Partner, "往来单位", "Partner", "PartnerClass", "PARTNERCLASS_ID",
                           bitPartner, "CODE_;NAME_;PY_;LINKMAN", "PRINT_PARTNER"};
+const ListAction kVipCard{qzBaseInfoIds::VipCard, "会员卡", "VipCard", "VipCardClass", "VIPCARDCLASS_ID",
+                          bitVIPCard, "CODE_;NAME_;PY_;TEL", "PRINT_VIPCARD"};
 
-class TGoodsListAction : public TListAction<TfmGoodsList>
+// The list action of one kind.
+template <const ListAction &List, class Form>
+class TKindListAction : public TListAction<Form>
 {
-    Q_OBJECT
 public:
-    using TListAction::TListAction;
-    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kGoods); }
+    using TListAction<Form>::TListAction;
+    static void RegisterSelf(const TqzActionClass &cls) { TListAction<Form>::registerList(cls, List); }
     void DoInitConfig(TqzBaseInfoConfig &config) override
     {
         TqzBaseInfoAction::DoInitConfig(config);
-        configure(*this, config, kGoods);
+        TListAction<Form>::configure(*this, config, List);
     }
-    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kGoods); }
+    TqzBaseInfoPrinterClass GetPrinterClass() override { return TListAction<Form>::printerOf(List); }
 };
 
-class TStoreHouseListAction : public TListAction<TfmStoreHouseList>
-{
-    Q_OBJECT
-public:
-    using TListAction::TListAction;
-    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kStoreHouse); }
-    void DoInitConfig(TqzBaseInfoConfig &config) override
-    {
-        TqzBaseInfoAction::DoInitConfig(config);
-        configure(*this, config, kStoreHouse);
-    }
-    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kStoreHouse); }
-};
-
-class TEmployeeListAction : public TListAction<TfmEmployeeList>
-{
-    Q_OBJECT
-public:
-    using TListAction::TListAction;
-    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kEmployees); }
-    void DoInitConfig(TqzBaseInfoConfig &config) override
-    {
-        TqzBaseInfoAction::DoInitConfig(config);
-        configure(*this, config, kEmployees);
-    }
-    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kEmployees); }
-};
-
-class TPartnerListAction : public TListAction<TfmPartnerList>
-{
-    Q_OBJECT
-public:
-    using TListAction::TListAction;
-    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kPartner); }
-    void DoInitConfig(TqzBaseInfoConfig &config) override
-    {
-        TqzBaseInfoAction::DoInitConfig(config);
-        configure(*this, config, kPartner);
-    }
-    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kPartner); }
-};
+using TGoodsListAction = TKindListAction<kGoods, TfmGoodsList>;
+using TStoreHouseListAction = TKindListAction<kStoreHouse, TfmStoreHouseList>;
+using TEmployeeListAction = TKindListAction<kEmployees, TfmEmployeeList>;
+using TPartnerListAction = TKindListAction<kPartner, TfmPartnerList>;
+using TVipCardListAction = TKindListAction<kVipCard, TfmVipCardList>;
 
 // The editors of the kinds, registered while the module is loaded.
 const std::pair<TqzBaseInfoType, const TqzBaseInfoEditorClass *> &editorOf(int index)
@@ -138,10 +105,11 @@ const std::pair<TqzBaseInfoType, const TqzBaseInfoEditorClass *> &editorOf(int i
         {bitStoreHouse, &EditorClassOf<TqzListEditor>()},
         {bitEmployee, &EditorClassOf<TqzListEditor>()},
         {bitPartner, &EditorClassOf<TqzPartnerEditor>()},
+        {bitVIPCard, &EditorClassOf<TqzVipCardEditor>()},
     };
     return editors[index];
 }
-constexpr int kEditorCount = 4;
+constexpr int kEditorCount = 5;
 
 } // namespace
 
@@ -153,7 +121,8 @@ void TqzBaseInfoController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
     RegisterActions({&ActionClassOf<TGoodsListAction>(), &ActionClassOf<TStoreHouseListAction>(),
-                     &ActionClassOf<TEmployeeListAction>(), &ActionClassOf<TPartnerListAction>()});
+                     &ActionClassOf<TEmployeeListAction>(), &ActionClassOf<TPartnerListAction>(),
+                     &ActionClassOf<TVipCardListAction>()});
     const QList<const TqzActionClass *> classes = BaseInfoClassActions();
     RegisterActions({classes.begin(), classes.end()});
     const QList<const TqzActionClass *> permits = BaseInfoPermitActions();
@@ -170,5 +139,3 @@ void TqzBaseInfoController::UnregisterModuleActions()
 }
 
 HY_MODULE_EXPORTS(TqzBaseInfoController)
-
-#include "qzBaseInfoController.moc"

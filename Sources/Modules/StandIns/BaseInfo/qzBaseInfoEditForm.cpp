@@ -10,6 +10,12 @@
 #include "DADataStreamer.h"
 #include "qzExceptions.h"
 
+#include "TRODynamicRequest.h"
+#include "qzActionPermit.h"
+#include "qzClientClasses.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -49,6 +55,9 @@ const KindDefinition *definitionOf(TqzBaseInfoType kind)
         {bitPartner, "往来单位", qzBaseInfoIds::Partner,
          {{"CODE_", "单位编号"}, {"NAME_", "单位名称"}, {"PY_", "拼音码"}, {"LINKMAN", "联系人"},
           {"TELEPHONE1", "电话"}, {"ADDRESS", "地址"}, {"REMARK", "备注"}}},
+        {bitVIPCard, "会员卡", qzBaseInfoIds::VipCard,
+         {{"CODE_", "卡号"}, {"NAME_", "持卡人"}, {"PY_", "拼音码"}, {"SEX", "性别"}, {"TEL", "电话"},
+          {"ADDR", "地址"}, {"REMARK", "备注"}}},
     };
     for (const KindDefinition &definition : definitions)
         if (definition.kind == kind)
@@ -91,6 +100,8 @@ void TfmListEdit::SetEditor(TqzBaseInfoEditor *editor)
             m_edits[name] = edit;
         }
     }
+    if (editor->BaseInfoType == bitVIPCard)
+        addCardFields(*form);
     auto *commands = new QHBoxLayout();
     const auto button = [&](const char *name, const char *caption, std::function<void()> run) {
         auto *made = new QPushButton(QString::fromUtf8(caption), this);
@@ -181,6 +192,64 @@ void TfmListEdit::fieldEdited(const QString &fieldName, const QString &text)
     });
 }
 
+// A card's class, among the classes of the list, and the day it is valid
+// up to.
+void TfmListEdit::addCardFields(QFormLayout &form)
+{
+    m_cardClass = new QComboBox(this);
+    m_cardClass->setObjectName(QStringLiteral("edVIPCARDCLASS_ID"));
+    if (TDADataTable *classes = m_editor->Action ? m_editor->Action->ClassTable : nullptr; classes && classes->Active())
+        for (int row = 0; row < classes->RecordCount(); ++row) {
+            const QList<QVariant> &values = classes->RowValues(row);
+            m_cardClass->addItem(values.value(classes->Fields().IndexOf(QStringLiteral("NAME_"))).toString(),
+                                 values.value(classes->Fields().IndexOf(QStringLiteral("ID_"))));
+        }
+    connect(m_cardClass, &QComboBox::activated, this, [this](int index) {
+        fieldChosen(QStringLiteral("VIPCARDCLASS_ID"), m_cardClass->itemData(index));
+    });
+    form.insertRow(2, QStringLiteral("会员卡类型"), m_cardClass);
+    m_validity = new QDateEdit(this);
+    m_validity->setObjectName(QStringLiteral("edVALIDITYDATE"));
+    m_validity->setCalendarPopup(true);
+    m_validity->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    connect(m_validity, &QDateEdit::dateChanged, this, [this](const QDate &day) {
+        fieldChosen(QStringLiteral("VALIDITYDATE"), day.startOfDay());
+    });
+    form.insertRow(3, QStringLiteral("有效日期"), m_validity);
+}
+
+void TfmListEdit::fieldChosen(const QString &fieldName, const QVariant &value)
+{
+    const bool editing = m_table.State() == TDADatasetState::Edit || m_table.State() == TDADatasetState::Insert;
+    if (m_showing || m_table.ReadOnly() || !m_table.Active() || (m_table.IsEmpty() && !editing))
+        return;
+    Run([&] {
+        if (m_table.State() == TDADatasetState::Browse)
+            m_table.Edit();
+        m_table.FieldByName(fieldName).SetValue(value);
+    });
+}
+
+void TfmListEdit::showCardFields(bool readOnly)
+{
+    if (!m_cardClass)
+        return;
+    const bool editing = m_table.State() == TDADatasetState::Edit || m_table.State() == TDADatasetState::Insert;
+    const bool shown = m_table.Active() && (!m_table.IsEmpty() || editing);
+    const TDAField *cardClass = shown ? m_table.FindField(QStringLiteral("VIPCARDCLASS_ID")) : nullptr;
+    m_cardClass->setCurrentIndex(cardClass && !cardClass->IsNull() ? m_cardClass->findData(cardClass->Value()) : -1);
+    // The class is the card's price at the till: a card that was issued
+    // changes it under the permit of 价格管理, as the server holds it.
+    const TqzPermitController *permits = PermitController();
+    const bool mayReprice = m_editor && (m_editor->IsNewRecord ||
+                                         (permits && permits->GetActionPermit(qzBaseInfoIds::PriceManagement)
+                                                         ->HasPermit(ptEdit)));
+    m_cardClass->setEnabled(!readOnly && cardClass && mayReprice);
+    const TDAField *validity = shown ? m_table.FindField(QStringLiteral("VALIDITYDATE")) : nullptr;
+    m_validity->setDate(validity && !validity->IsNull() ? validity->AsDateTime().date() : QDate::currentDate());
+    m_validity->setEnabled(!readOnly && validity);
+}
+
 void TfmListEdit::showRecord()
 {
     if (m_showing)
@@ -196,6 +265,7 @@ void TfmListEdit::showRecord()
             edit->setText(text);
         edit->setReadOnly(readOnly || !field);
     }
+    showCardFields(readOnly);
     for (const char *name : {"btnSave", "btnPaste"})
         if (auto *button = findChild<QPushButton *>(QLatin1String(name)))
             button->setEnabled(!readOnly);
@@ -240,6 +310,31 @@ void TqzListEditor::DoSave()
     Framework()->GetBaseInfoInterface()->SaveBaseInfo(LogicalName, stream);
     DataTable->MergeDelta();
     IsNewRecord = false;
+}
+
+void TqzVipCardEditor::DoNewRecord()
+{
+    TqzListEditor::DoNewRecord();
+    // A card is valid for a year from its issue, at the session's shop.
+    DataTable->FieldByName(QStringLiteral("VALIDITYDATE")).SetValue(QDate::currentDate().addYears(1).startOfDay());
+    DataTable->FieldByName(QStringLiteral("SHOPID")).SetValue(ClientConfig()->ShopId);
+}
+
+void TqzVipCardEditor::DoSave()
+{
+    const QString code = DataTable->FieldByName(QStringLiteral("CODE_")).AsString().trimmed();
+    if (code.isEmpty())
+        throw EqzError(QStringLiteral("请输入卡号！"));
+    if (DataTable->FieldByName(QStringLiteral("VIPCARDCLASS_ID")).IsNull())
+        throw EqzError(QStringLiteral("请选择会员卡类型！"));
+    TRODynamicRequest unique(Framework()->GetROBaseInfoService());
+    unique.SetMethodName(QStringLiteral("CheckVIPUniq"));
+    unique.ParamByName(u"CardCode").SetValue(code);
+    unique.ParamByName(u"ASelfId").SetValue(CurrentId);
+    unique.Execute();
+    if (!unique.Result()->Value().toBool())
+        throw EqzError(QStringLiteral("卡号“%1”已经存在！").arg(code));
+    TqzListEditor::DoSave();
 }
 
 void TqzPartnerEditor::AfterLoadRecord()

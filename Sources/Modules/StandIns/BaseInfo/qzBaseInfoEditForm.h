@@ -1,7 +1,8 @@
 #pragma once
-// The edit window of one goods, store house, employee or partner record,
-// and the editors the module registers for these kinds. The window shows
-// a text box per field of its kind, bound to its one-row table; a record
+// The edit window of one goods, store house, employee, partner or VIP card
+// record, and the editors the module registers for these kinds. The window
+// shows a text box per field of its kind (a card its class and the day it
+// is valid up to as a choice and a date), bound to its one-row table; a record
 // another user edits shows that user's name and stays read-only. Its
 // buttons are the editor's commands; "确定" saves and closes.
 
@@ -15,6 +16,9 @@
 
 #include <map>
 
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 
@@ -47,6 +51,9 @@ public:
 private:
     void showRecord();
     void fieldEdited(const QString &fieldName, const QString &text);
+    void fieldChosen(const QString &fieldName, const QVariant &value);
+    void addCardFields(QFormLayout &form);
+    void showCardFields(bool readOnly);
 
     TDADataTable m_table;
     TDARemoteDataAdapter m_adapter;
@@ -54,6 +61,8 @@ private:
     TqzBaseInfoEditor *m_editor = nullptr;
     std::map<QString, QLineEdit *> m_edits;
     QLabel *m_locked = nullptr;
+    QComboBox *m_cardClass = nullptr;
+    QDateEdit *m_validity = nullptr;
     int m_listener = 0;
     bool m_showing = false;
 };
@@ -68,6 +77,17 @@ public:
     // New records take the list's class.
     void DoNewRecord() override;
     // The checks of the base class, then the record's changes to the server.
+    void DoSave() override;
+};
+
+// A card is issued valid for a year at the session's shop; it is saved
+// with its number, unique among the cards ("卡号“…”已经存在！"), and a
+// class ("请选择会员卡类型！").
+class TqzVipCardEditor : public TqzListEditor
+{
+public:
+    using TqzListEditor::TqzListEditor;
+    void DoNewRecord() override;
     void DoSave() override;
 };
 

@@ -23,12 +23,14 @@ struct ListColumn
     const char *caption;
 };
 
-// What each list shows, in order, and its class table.
+// What each list shows, in order, its class table and the field that
+// names a class's parent there.
 struct ListDefinition
 {
     const char *logicalName;
     const char *classLogicalName;
     std::initializer_list<ListColumn> columns;
+    const char *classParentField = "PARENTID";
 };
 
 const ListDefinition &definitionOf(TfmBaseInfoList::TListKind kind)
@@ -46,6 +48,10 @@ const ListDefinition &definitionOf(TfmBaseInfoList::TListKind kind)
         {"Partner", "PartnerClass",
          {{"CODE_", "单位编号"}, {"NAME_", "单位名称"}, {"PY_", "拼音码"}, {"LINKMAN", "联系人"},
           {"TELEPHONE1", "电话"}}},
+        {"VipCard", "VipCardClass",
+         {{"CODE_", "卡号"}, {"NAME_", "持卡人"}, {"PY_", "拼音码"}, {"TEL", "电话"},
+          {"VIPCARDCLASS_ID", "会员卡类型"}, {"VALIDITYDATE", "有效日期"}},
+         "PARENT_ID"},
     };
     return definitions[kind];
 }
@@ -81,6 +87,7 @@ TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(pare
     m_tree->setObjectName(QStringLiteral("tvClass"));
     m_tree->setHeaderHidden(true);
     m_tree->DataSet = &m_classes;
+    m_tree->ParentField = QString::fromLatin1(definition.classParentField);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
         const QVariant key = m_tree->FocusedKey();
         if (m_action && !m_refreshingTree && !key.isNull())
@@ -133,6 +140,11 @@ TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(pare
     addCommand("actPreview", "打印预览", [this] { m_action->PrintPreview(); });
     // The style manager, where styles are also designed.
     addCommand("actPrintStyle", "打印样式", [this] { m_action->GetPrinter()->SelectStyle(); });
+    // The cards keep no order of their own, and their classes have a
+    // window that is not this module's.
+    if (kind == lkVipCard)
+        for (const char *name : {"actEditClass", "actSort", "actMoveUp", "actMoveDown"})
+            FindAction(QLatin1String(name))->setVisible(false);
 
     auto *top = new QHBoxLayout();
     top->addWidget(m_toolBar, 1);
@@ -225,7 +237,7 @@ QList<qint64> TfmBaseInfoList::SubClasses(qint64 classId)
 {
     QList<qint64> found;
     const int id = m_classes.Fields().IndexOf(QStringLiteral("ID_"));
-    const int parent = m_classes.Fields().IndexOf(QStringLiteral("PARENTID"));
+    const int parent = m_classes.Fields().IndexOf(m_tree->ParentField);
     if (!m_classes.Active() || id < 0 || parent < 0)
         return found;
     // Breadth first; a class met twice (a loop in the parents) counts once.

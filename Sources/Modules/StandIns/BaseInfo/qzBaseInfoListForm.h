@@ -28,7 +28,7 @@ class TfmBaseInfoList : public QWidget, public IqzActionForm, public IqzBaseInfo
     Q_OBJECT
     Q_INTERFACES(IqzBaseForm IqzActionForm IqzBaseInfoForm)
 public:
-    enum TListKind { lkGoods, lkStoreHouse, lkEmployees, lkPartner };
+    enum TListKind { lkGoods, lkStoreHouse, lkEmployees, lkPartner, lkVipCard };
 
     TfmBaseInfoList(TListKind kind, QWidget *parent);
     ~TfmBaseInfoList() override;
@@ -132,4 +132,13 @@ class TfmPartnerList : public TfmBaseInfoList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmPartnerList(QWidget *parent = nullptr) : TfmBaseInfoList(lkPartner, parent) {}
+};
+
+// The VIP cards under their card classes, whose window is not this
+// module's: the list has no "类别".
+class TfmVipCardList : public TfmBaseInfoList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TfmVipCardList(QWidget *parent = nullptr) : TfmBaseInfoList(lkVipCard, parent) {}
 };

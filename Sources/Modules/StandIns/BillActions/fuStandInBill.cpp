@@ -1,12 +1,15 @@
 #include "fuStandInBill.h"
 
+#include "qzMergeStockCheckDialog.h"
 #include "qzStandInBillAction.h"
 
 #include "Actions/qzBillAction.h"
+#include "Actions/qzBillValidator.h"
 #include "ybKeyValueEdit.h"
 
 #include "cxEdit.h"
 #include "cxGrid.h"
+#include "dxBar.h"
 #include "dxLayoutControl.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -71,7 +74,68 @@ void TfmStandInBill::SetActionObject(TqzActionHandler *actionObject)
         if (TdxLayoutItem *money = LayoutItem(QStringLiteral("CurMoneyItem")))
             money->SetCaption(type->action->ActionId == qzBillActionIds::Receive ? QStringLiteral("收款金额")
                                                                    : QStringLiteral("付款金额"));
+    } else if (type->kind == TqzStandInBillKind::Count) {
+        // Quantities against the books of a day; no partner, no money.
+        if (TdxLayoutItem *day = LayoutItem(QStringLiteral("HopeDateItem")))
+            day->SetCaption(QStringLiteral("盘点日期"));
+        for (const char *item : {"PartnerItem", "TotalMoneyItem", "CurMoneyItem"})
+            show(item, false);
+        for (const char *column : {"cvBillDetailPRICE", "cvBillDetailDiscRate", "cvBillDetailTAXRATE",
+                                   "cvBillDetailDetailSum", "cvBillDetailRetailPrice", "cvBillDetailRetailSum"})
+            GetGridColumnByName(QLatin1String(column))->SetVisible(false);
+        for (const char *column : {"cvBillDetailQTY2", "cvBillDetailQTY3"})
+            GetGridColumnByName(QLatin1String(column))->SetVisible(true);
+        showCountCaptions();
     }
+}
+
+void TfmStandInBill::AddCustomButtons()
+{
+    actMergeStockCheck = NewAction(QStringLiteral("actMergeStockCheck"), QStringLiteral("合并盘点单"), {}, [this] {
+        // The bill shown is replaced by the merge: its changes are kept
+        // first, as the user chooses.
+        auto *handler = qobject_cast<TqzStandInBillAction *>(Handler());
+        if (handler && (!handler->Validator || handler->Validator->CheckToSave()))
+            TfmMergeStockCheck::Execute(handler, this);
+    });
+    AddBarButton(actMergeStockCheck, true);
+}
+
+void TfmStandInBill::UpdateActions()
+{
+    TqzBillActionForm::UpdateActions();
+    auto *handler = qobject_cast<TqzStandInBillAction *>(Handler());
+    const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+    const bool counts = type && type->kind == TqzStandInBillKind::Count;
+    if (!actMergeStockCheck)
+        return;
+    actMergeStockCheck->setVisible(counts);
+    if (TdxBarItem *item = BarItemOf(actMergeStockCheck))
+        item->setVisible(counts);
+    actMergeStockCheck->setEnabled(counts && handler->HasPermit(ptNew));
+}
+
+void TfmStandInBill::AfterFillBillData()
+{
+    TqzBillActionForm::AfterFillBillData();
+    showCountCaptions();
+}
+
+// A count shows what was counted, the books and the difference; the
+// stock check of the differences made from counts shows the difference
+// it posts, what was counted and the books.
+void TfmStandInBill::showCountCaptions()
+{
+    auto *handler = qobject_cast<TqzStandInBillAction *>(Handler());
+    const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+    if (!type || type->kind != TqzStandInBillKind::Count)
+        return;
+    const bool count = handler->IsCount();
+    const char *captions[] = {count ? "实盘数量" : "盈亏数量", count ? "账面数量" : "实盘数量",
+                              count ? "盈亏数量" : "账面数量"};
+    const char *columns[] = {"cvBillDetailQTY", "cvBillDetailQTY2", "cvBillDetailQTY3"};
+    for (int i = 0; i < 3; ++i)
+        GetGridColumnByName(QLatin1String(columns[i]))->SetCaption(QString::fromUtf8(captions[i]));
 }
 
 TdxLayoutItem *TfmStandInBill::FindLayoutItem(QWidget *control)

@@ -11,29 +11,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
-
-// "确定" (accept) and, when asked, "取消" (reject), right-aligned.
-void addButtons(QDialog *dialog, QVBoxLayout *layout, bool withCancel)
-{
-    auto *row = new QHBoxLayout();
-    row->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("确定"), dialog);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(ok);
-    if (withCancel) {
-        auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
-        cancel->setObjectName(QStringLiteral("btnCancel"));
-        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-        row->addWidget(cancel);
-    }
-    layout->addLayout(row);
-}
-
-} // namespace
-
 std::unique_ptr<TDADataTable> BillRowsOf(const QByteArray &stream)
 {
     auto table = std::make_unique<TDADataTable>();
@@ -68,7 +45,7 @@ TfmBillListDialog::TfmBillListDialog(const QString &caption, const QString &mess
             view->CreateColumn(field, title);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(grid, 1);
-    addButtons(this, layout, withCancel);
+    connect(AddDialogButtons(this, layout, withCancel), &QPushButton::clicked, this, &QDialog::accept);
     resize(560, 320);
 }
 
@@ -95,7 +72,7 @@ TfmBillCostInput::TfmBillCostInput(TDADataTable &rows, QWidget *parent) : QDialo
         m_costs << std::pair{Cost{line ? line->AsLargeInt() : 0, goods ? goods->AsLargeInt() : 0, 0}, cost};
     }
     layout->addLayout(form);
-    addButtons(this, layout, true);
+    connect(AddDialogButtons(this, layout), &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QList<TfmBillCostInput::Cost> TfmBillCostInput::Costs() const
@@ -104,4 +81,22 @@ QList<TfmBillCostInput::Cost> TfmBillCostInput::Costs() const
     for (const auto &[line, edit] : m_costs)
         costs << Cost{line.lineId, line.goodsId, edit->value()};
     return costs;
+}
+
+QPushButton *AddDialogButtons(QDialog *dialog, QBoxLayout *layout, bool withCancel)
+{
+    auto *row = new QHBoxLayout();
+    row->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("确定"), dialog);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    row->addWidget(ok);
+    if (withCancel) {
+        auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        row->addWidget(cancel);
+    }
+    layout->addLayout(row);
+    return ok;
 }

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class QBoxLayout;
+class QPushButton;
+
 class QDoubleSpinBox;
 class TDADataTable;
 
@@ -49,3 +52,8 @@ private:
 // The rows of the first dataset of a data stream; an empty stream gives
 // an empty table.
 std::unique_ptr<TDADataTable> BillRowsOf(const QByteArray &stream);
+
+// "确定" ("btnOK", the default button) and, when asked, "取消"
+// ("btnCancel", which rejects the dialog), right-aligned in a row added to
+// the layout; the caller connects "确定".
+QPushButton *AddDialogButtons(QDialog *dialog, QBoxLayout *layout, bool withCancel = true);

@@ -1,5 +1,7 @@
 #include "qzRefBillDialog.h"
 
+#include "qzBillDialogs.h"
+
 #include "qzFramework.h"
 #include "qzGridUtils.h"
 #include "Selectors/qzSelectorInterfaces.h"
@@ -56,18 +58,7 @@ TfmRefBillSelect::TfmRefBillSelect(const QString &refBillTypeCode, std::unique_p
     m_lineView->setObjectName(QStringLiteral("cvLines"));
     layout->addWidget(lineGrid, 1);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    connect(AddDialogButtons(this, layout), &QPushButton::clicked, this, &QDialog::accept);
 
     connect(m_billView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showLines(); });
     if (!m_bills->IsEmpty())

@@ -12,6 +12,8 @@
 #include "qzClientUtils.h"
 
 #include "qzDecimal.h"
+#include "qzFramework.h"
+#include "qzLibrary_Intf.h"
 
 #include "DADataTable.h"
 
@@ -38,6 +40,7 @@ const std::vector<TqzStandInBillType> kTypes = {
     {&Actions::ProduceOut, atStockBill, Goods, -1, false, false, false, ""},
     {&Actions::ProduceOutReturn, atStockBill, Goods, 1, false, false, false, ""},
     {&Actions::MoveGoods, atStockBill, Move, 2, false, false, false, ""},
+    {&Actions::StockCheck, atStockBill, Count, 0, false, false, true, ""},
     {&Actions::Receive, atFinanceBill, Settlement, 0, true, true, false, ""},
     {&Actions::Pay, atFinanceBill, Settlement, 0, true, true, false, ""},
 };
@@ -73,6 +76,11 @@ protected:
         TqzBillDataObject::DoDetailBeforePost(table);
         TqzStandInBillAction *handler = standInHandler(ActionHandler());
         const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+        // A counted line shows how far the count is from the books.
+        if (type && type->kind == Count && table.FieldByName(QStringLiteral("INOUT")).AsInteger() == 0)
+            table.FieldByName(QStringLiteral("QTY3"))
+                .SetValue(table.FieldByName(QStringLiteral("QTY")).AsFloat() -
+                          table.FieldByName(QStringLiteral("QTY2")).AsFloat());
         TDADataTable *bill = handler ? handler->GetBillDataSet() : nullptr;
         if (!type || type->kind != Move || !bill || !bill->Active() || bill->IsEmpty())
             return;
@@ -184,9 +192,13 @@ void TqzStandInBillAction::InitConfig()
     BillConfig->HasBillExtra = type->partnerRequired;
     BillConfig->OutGoodsDetail = type->inOut == -1 || type->kind == Move;
     // Goods that come in get their serial numbers entered, goods that go
-    // out or move choose theirs from stock.
-    if (type->kind != Settlement)
+    // out or move choose theirs from stock; a count takes none.
+    if (type->kind != Settlement && type->kind != Count)
         BillConfig->SequenceSupportType = type->inOut == 1 ? stInput : stOutPut;
+    // A count shows the books' quantity of each line as it is typed, and
+    // again when the store house changes.
+    if (type->kind == Count)
+        BillConfig->ShowStockQty = true;
 }
 
 void TqzStandInBillAction::BeforeSave()
@@ -271,6 +283,50 @@ void TqzStandInBillAction::showLinesTotal()
     money.SetValue(total);
 }
 
+bool TqzStandInBillAction::IsCount()
+{
+    const TqzStandInBillType *type = Type();
+    TDADataTable *lines = BillDataObject ? GetDetailDataSet() : nullptr;
+    if (!type || type->kind != Count || !lines || !lines->Active())
+        return false;
+    const int field = lines->Fields().IndexOf(QStringLiteral("INOUT"));
+    for (int row = 0; row < lines->RecordCount(); ++row)
+        if (lines->RowValues(row).value(field).toInt() != 0)
+            return false;
+    return true;
+}
+
+QDate TqzStandInBillAction::CountDay()
+{
+    TDADataTable *bill = GetBillDataSet();
+    if (!bill || !bill->Active() || bill->IsEmpty())
+        return QDate::currentDate();
+    const TDAField &day = bill->FieldByName(QStringLiteral("HOPEDATE"));
+    return (day.IsNull() ? bill->FieldByName(QStringLiteral("BILLDATE")) : day).AsDateTime().date();
+}
+
+void TqzStandInBillAction::MergeCounts(const QString &idList, const QDate &day)
+{
+    const qint64 result = Framework()->GetId();
+    CoqzBillService::Create(std::make_shared<TROBinMessage>(), Framework()->GetChannel())
+        ->MergeStockCheckBill(idList, RODateTime::fromDateTime(day.startOfDay()), result, true);
+    OpenBill(result, false);
+}
+
+void TqzStandInBillAction::PostBill()
+{
+    if (!IsCount()) {
+        TqzBillActionHandler::PostBill();
+        return;
+    }
+    if (BillStatus != bsNormal)
+        return;
+    if (Modified())
+        SaveBill();
+    MergeCounts(QStringLiteral("~%1~").arg(BillId), CountDay());
+    TqzBillActionHandler::PostBill();
+}
+
 qint64 TqzStandInBillAction::GetGoodsSelectorStoreHouseId()
 {
     const TqzStandInBillType *type = Type();
@@ -317,6 +373,7 @@ std::vector<const TqzActionClass *> StandInBillActionClasses()
             &ActionClassOf<TqzStandInBillActionOf<I::ProduceOut>>(),
             &ActionClassOf<TqzStandInBillActionOf<I::ProduceOutReturn>>(),
             &ActionClassOf<TqzStandInBillActionOf<I::MoveGoods>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::StockCheck>>(),
             &ActionClassOf<TqzStandInBillActionOf<I::Receive>>(),
             &ActionClassOf<TqzStandInBillActionOf<I::Pay>>()};
 }

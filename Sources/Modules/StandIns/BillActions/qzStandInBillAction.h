@@ -9,6 +9,15 @@
 // Every bill recalculates its lines as they are edited and saves as its
 // header total the exact sum of the lines' totals; a settlement (收款单,
 // 付款单) has no lines and saves as its total the money of its payments.
+//
+// A stock count (盘点单) holds what was counted of each goods in its store
+// house (QTY, "实盘数量") beside the books' quantity at the count's day
+// (HOPEDATE, "盘点日期"; QTY2 "账面数量", QTY3 "盈亏数量" the difference):
+// its lines have no direction. Posting it has the server merge it into a
+// new stock check of the differences against the books as the server
+// holds them (MergeStockCheckBill), which is then posted: each line the
+// quantity found over (INOUT 1) or short (-1). "合并盘点单" merges several
+// counts of the shop the same way, and the result is posted as any bill.
 
 #include "Actions/qzBillAction.h"
 
@@ -32,6 +41,7 @@ inline constexpr qint64 ProduceIn = qzBillTypeActions::ProduceIn.ActionId;
 inline constexpr qint64 ProduceOut = qzBillTypeActions::ProduceOut.ActionId;
 inline constexpr qint64 ProduceOutReturn = qzBillTypeActions::ProduceOutReturn.ActionId;
 inline constexpr qint64 MoveGoods = qzBillTypeActions::MoveGoods.ActionId;
+inline constexpr qint64 StockCheck = qzBillTypeActions::StockCheck.ActionId;
 inline constexpr qint64 Receive = qzBillTypeActions::Receive.ActionId;
 inline constexpr qint64 Pay = qzBillTypeActions::Pay.ActionId;
 } // namespace qzBillActionIds
@@ -40,7 +50,8 @@ inline constexpr qint64 Pay = qzBillTypeActions::Pay.ActionId;
 enum class TqzStandInBillKind {
     Goods,     // goods lines in or out of the header's store house
     Move,      // goods lines from one store house ("调出仓库") to another
-    Settlement // no lines: money received from or paid to the partner
+    Settlement, // no lines: money received from or paid to the partner
+    Count       // goods of one store house counted against its books
 };
 
 struct TqzStandInBillType
@@ -82,6 +93,17 @@ public:
     void BeforeSave() override;
     // A transfer chooses its goods from the store house they leave.
     qint64 GetGoodsSelectorStoreHouseId() override;
+    // A stock count is merged into the stock check of its differences,
+    // which is posted; other bills post as they are.
+    void PostBill() override;
+    // Counts: merges the counts of the id list ("~1~;~2~") into a new
+    // stock check of their differences at the day, shown in the form.
+    void MergeCounts(const QString &idList, const QDate &day);
+    // The bill holds counts (a stock count whose lines have no direction).
+    bool IsCount();
+    // The day a count is held against: its 盘点日期, else its bill date
+    // (the books of the day it was made).
+    QDate CountDay();
 
 protected:
     static void Register(const TqzActionClass &cls, qint64 id);
