@@ -451,7 +451,7 @@ QString TqzSystemService::BackUpProfile()
         const TqzClientBackup turn(*listed);
         QDir().mkpath(folder);
         turn.RequireRoom(folder);
-        TqzBackupOwners::Claim(folder + file, profile, user, file);
+        TqzBackupOwners::Claim(folder + file, listed->Name(), user, file);
         try {
             ServerObject().BackupProfile(profile, false, folder + file);
             if (!QFileInfo::exists(folder + file))
@@ -460,7 +460,7 @@ QString TqzSystemService::BackUpProfile()
             TqzBackupOwners::Release(folder + file);
             throw;
         }
-        turn.KeepNewest(folder + file, profile);
+        turn.KeepNewest(folder + file);
     } catch (const std::exception &e) {
         throw EqzError(QStringLiteral("备份账套发生错误！%1").arg(ClientErrorText(e)), e);
     }
