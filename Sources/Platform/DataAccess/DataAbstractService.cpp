@@ -389,6 +389,7 @@ namespace {
 
 std::atomic<int> clientStatementTimeLimit{0};
 std::atomic<qint64> maxAnswerSize{0};
+std::atomic<qint64> maxDeltaChanges{0};
 
 } // namespace
 
@@ -399,6 +400,8 @@ void TDataAbstractService::SetClientStatementTimeLimit(int milliseconds)
 }
 qint64 TDataAbstractService::MaxAnswerSize() { return maxAnswerSize.load(); }
 void TDataAbstractService::SetMaxAnswerSize(qint64 bytes) { maxAnswerSize = qMax<qint64>(0, bytes); }
+qint64 TDataAbstractService::MaxDeltaChanges() { return maxDeltaChanges.load(); }
+void TDataAbstractService::SetMaxDeltaChanges(qint64 changes) { maxDeltaChanges = qMax<qint64>(0, changes); }
 
 TIBCConnection &TDataAbstractService::ClientConnection()
 {
@@ -608,6 +611,7 @@ std::vector<std::unique_ptr<TDADelta>> TDataAbstractService::ReadDeltas(const RO
 {
     TDADataStreamer reader;
     reader.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
+    reader.SetMaxChanges(MaxDeltaChanges());
     std::vector<std::unique_ptr<TDADelta>> deltas;
     for (const QString &name : names.isEmpty() ? reader.DeltaNames() : names) {
         auto delta = std::make_unique<TDADelta>(name);
