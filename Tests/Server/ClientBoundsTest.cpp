@@ -371,6 +371,28 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
         {"GetPrintBarCodeData of a goods list",
          [&] { baseInfo->GetPrintBarCodeData(0, QStringLiteral("10701;").repeated(11), 0, QString(), 10000, 0); },
          QStringLiteral("一次最多只能打印100000张条码！")},
+        {"QueryAnyBaseInfo's fields",
+         [&] {
+             baseInfo->QueryAnyBaseInfo(QStringLiteral("Employees"), QStringLiteral("NAME_;").repeated(1001),
+                                        QStringLiteral("张"), QString());
+         },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"GetBaseInfoPrintData's fields",
+         [&] {
+             baseInfo->GetBaseInfoPrintData(QStringLiteral("PRINT_GOODS"), 1, QStringLiteral("可乐"),
+                                            QStringLiteral("NAME_;").repeated(1001));
+         },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"GetChildAccountsByParentCodeList's codes",
+         [&] { baseInfo->GetChildAccountsByParentCodeList(QStringLiteral("'1001',").repeated(100001).chopped(1), 0, 2, false); },
+         QStringLiteral("一个IN条件最多只能有100000个值！")},
+        {"SQLGetDataEx's IN values",
+         [&] {
+             baseInfo->SQLGetDataEx(QStringLiteral("SELECT ID_ FROM GOODS"), true, -1,
+                                    QStringLiteral("<Where><Condition Field=\"ID_\" Operator=\"In\">%1</Condition></Where>")
+                                        .arg(QStringLiteral("<Value>1</Value>").repeated(100001)));
+         },
+         QStringLiteral("一个IN条件最多只能有100000个值！")},
         {"SaveBaseInfo's rows",
          [&] {
              baseInfo->SaveBaseInfo(QStringLiteral("StoreHouse"),
@@ -400,6 +422,11 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
     manyDatasets.Delete(0);
     EXPECT_FALSE(lookups->GetLookups(&manyDatasets, nullptr).Bytes().isEmpty());
     EXPECT_FALSE(baseInfo->GetPrintBarCodeData(56301, QString(), 0, QStringLiteral("无"), 1, 1).Bytes().isEmpty());
+    EXPECT_FALSE(baseInfo
+                     ->QueryAnyBaseInfo(QStringLiteral("Employees"), QStringLiteral("NAME_;").repeated(1000),
+                                        QStringLiteral("张"), QString())
+                     .Bytes()
+                     .isEmpty());
     // Rows up to the bound are read, and what they change is refused for
     // what it is: rows that do not exist.
     const QString refusal = RemoteRefusal([&] {
