@@ -23,6 +23,9 @@
 
 #include <QtCore/QDate>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using Op = TDAWhereOperator;
@@ -427,16 +430,71 @@ std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGo
     return goodsIds;
 }
 
+namespace {
+
+// A count figured in floating point, as a count the bounds compare: a
+// figure beyond any bound stays beyond it.
+qint64 countOf(double figure)
+{
+    return qint64(std::min(figure, 1e15));
+}
+
+void requireLabelsPerGoods(qint64 labels)
+{
+    qzClientLimits::RequireAtMost(labels, qzClientLimits::MaxLabelsPerGoods,
+                                  QStringLiteral("每种商品一次最多只能打印%1张条码！"));
+}
+
+// The labels P_PRINTBARCODEDATA would make, counted before it makes them:
+// a line's no more than MaxLabelsPerGoods, all of them no more than
+// MaxLabelsAtOnce. The count follows the procedure: a fixed count (kind 0)
+// or a goods list takes qty labels, the bill's quantity (kind 1) the line's
+// quantity rounded up, plus or times qty by the rule; at least one; a line
+// with serial numbers one per number, or qty per number for a fixed count.
+void requireLabelCounts(TIBCConnection &connection, qint64 billId, qint64 listId, const QString &plusRule,
+                        qint32 qty, qint32 qtyKind)
+{
+    const bool fixed = qtyKind == 0 || billId == 0;
+    TIBCQuery lines(connection);
+    lines.SetSQL(billId != 0
+                     ? QStringLiteral("SELECT D.QTY, (SELECT COUNT(*) FROM SEQUENCEDETAIL S WHERE S.BILLDETAILID = D.ID_) "
+                                      "FROM BILLDETAIL D INNER JOIN GOODS G ON G.ID_ = D.GOODS_ID WHERE D.BILL_ID = :ID")
+                     : QStringLiteral("SELECT NULL, 0 FROM TMPGOODSIDS T INNER JOIN GOODS G ON G.ID_ = T.GOODSID "
+                                      "WHERE T.SESSIONID = :ID"));
+    lines.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId != 0 ? billId : listId);
+    double total = 0;
+    for (lines.Open(); !lines.Eof(); lines.Next()) {
+        double labels = qty;
+        if (!fixed) {
+            labels = std::ceil(std::abs(lines.Field(0).AsFloat()) - 0.000001);
+            if (plusRule == u'+')
+                labels += qty;
+            else if (plusRule == u'*')
+                labels *= qty;
+        }
+        labels = std::max(labels, 1.0);
+        const double serials = double(lines.Field(1).AsLargeInt());
+        const double made = serials > 0 ? serials * (fixed ? labels : 1) : labels;
+        requireLabelsPerGoods(countOf(std::max(labels, made)));
+        total += made;
+    }
+    lines.Close();
+    qzClientLimits::RequireAtMost(countOf(total), qzClientLimits::MaxLabelsAtOnce,
+                                  QStringLiteral("一次最多只能打印%1张条码！"));
+}
+
+} // namespace
+
 ROBinary TqzBaseInfoService::GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,
                                                  const QString &APlusRule, qint32 AQTY, qint32 AQtyKind)
 {
-    qzClientLimits::RequireAtMost(AQTY, qzClientLimits::MaxLabelsPerGoods,
-                                  QStringLiteral("每种商品一次最多只能打印%1张条码！"));
+    requireLabelsPerGoods(AQTY);
     ROBinary labels;
     // Labels come from the lines of a bill, or from the goods of an id
     // list, which lives only in this call's transaction.
     RunInTransaction([&] {
         const qint64 listId = ABillId == 0 ? BatchInsertSelectIds(AIdText) : 0;
+        requireLabelCounts(Connection(), ABillId, listId, APlusRule, AQTY, AQtyKind);
         labels = ReadDataSet(QStringLiteral("P_PRINTBARCODEDATA"), [&](TDADataset &ds) {
             ds.ParamByName(QStringLiteral("ASESSIONID")).SetValue(idValue(listId));
             ds.ParamByName(QStringLiteral("ABILLID")).SetValue(idValue(ABillId));

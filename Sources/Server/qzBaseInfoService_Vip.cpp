@@ -161,19 +161,9 @@ void TqzBaseInfoService::DeleteVip(qint64 AVipCardId)
     DeleteAndAnnounce(QStringLiteral("VipCard"), AVipCardId, QStringLiteral("删除VIP卡发生错误!"));
 }
 
-namespace {
-
-void requirePromptDays(qint32 days)
-{
-    qzClientLimits::RequireWithin(days, 0, qzClientLimits::MaxPromptDays,
-                                  QStringLiteral("会员生日提前提醒的天数必须在%1到%2之间！"));
-}
-
-} // namespace
-
 ROBinary TqzBaseInfoService::GetVIPBirthPrompt(qint32 ABeforeDays)
 {
-    requirePromptDays(ABeforeDays);
+    qzClientLimits::RequirePromptDays(ABeforeDays);
     // Cards whose holders want a prompt and whose prompt window (from
     // ABeforeDays days before the coming birthday to the birthday) holds
     // today.
@@ -189,7 +179,7 @@ ROBinary TqzBaseInfoService::GetVIPBirthPrompt(qint32 ABeforeDays)
 
 QString TqzBaseInfoService::GetBirthdayVIPInfo(qint32 ABeforeDays)
 {
-    requirePromptDays(ABeforeDays);
+    qzClientLimits::RequirePromptDays(ABeforeDays);
     auto prompt = NewDataSet(QStringLiteral("VIPBIRTHPROMPTINFO"));
     prompt->ParamByName(QStringLiteral("ABeforeDays")).SetValue(ABeforeDays);
     prompt->Open();

@@ -53,7 +53,7 @@ void TqzClientBackup::RequireRoom(const QString &folder) const
                            .arg(free / (1024 * 1024)));
 }
 
-QStringList TqzClientBackup::KeepNewest(const QString &path, const QString &ownersProfile) const
+QStringList TqzClientBackup::KeepNewest(const QString &path) const
 {
-    return TqzBackupOwners::Prune(ownersProfile, ServerObject().ClientBackupsKept(), path);
+    return TqzBackupOwners::Prune(m_profile, ServerObject().ClientBackupsKept(), path);
 }

@@ -37,11 +37,10 @@ public:
     // twice the database's size. A database on a Firebird server has no
     // size here; its backup is held to the bare free space only.
     void RequireRoom(const QString &folder) const;
-    // The backup at path is in place and listed for the profile of the
-    // user who asked for it (qzBackupOwners.h), the one backed up whenever
-    // a client names its own: the oldest client backups listed for that
-    // profile beyond the number kept go. Answers their names as listed.
-    QStringList KeepNewest(const QString &path, const QString &ownersProfile) const;
+    // The backup at path is in place and listed for the profile backed up
+    // (qzBackupOwners.h): the oldest client backups listed for that profile
+    // beyond the number kept go. Answers their names as listed.
+    QStringList KeepNewest(const QString &path) const;
 
 private:
     QString m_profile, m_turn;

@@ -148,6 +148,11 @@ void TqzService::BackupProfile(const QString &AProfileName, const QString &ABack
     const std::shared_ptr<TqzSessionObject> user = SessionObjectList().GetSessionObject(Session());
     if (!user)
         throw EqzError(QStringLiteral("尚未登录，不能备份账套！"));
+    // A client backs up the profile it works in, the administrator too: he
+    // is one profile's administrator, and another profile's data is not
+    // his to copy out.
+    if (AProfileName.compare(user->ConnectionName(), Qt::CaseInsensitive) != 0)
+        throw EqzError(QStringLiteral("只能备份当前登录的账套<%1>！").arg(user->ConnectionName()));
     // A backup of nothing is no success.
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(AProfileName);
     if (!profile || !profile->DatabaseExists())
@@ -162,14 +167,14 @@ void TqzService::BackupProfile(const QString &AProfileName, const QString &ABack
         const QString file = manager ? manager->BackupProfileFile(profile->Name(), false, QString()) : QString();
         if (file.isEmpty())
             throw EqzError(QStringLiteral("账套<%1>不存在！").arg(AProfileName));
-        TqzBackupOwners::Add(file, user->ConnectionName(), user->UserId());
-        turn.KeepNewest(file, user->ConnectionName());
+        TqzBackupOwners::Add(file, profile->Name(), user->UserId());
+        turn.KeepNewest(file);
         return;
     }
     const QString file = ClientBackupPath(ABackupFileName);
     const bool existed = QFileInfo::exists(file);
     turn.RequireRoom(QFileInfo(file).absolutePath());
-    TqzBackupOwners::Claim(file, user->ConnectionName(), user->UserId(), ABackupFileName);
+    TqzBackupOwners::Claim(file, profile->Name(), user->UserId(), ABackupFileName);
     try {
         ServerObject().BackupProfile(profile->Name(), false, file);
     } catch (...) {
@@ -177,7 +182,7 @@ void TqzService::BackupProfile(const QString &AProfileName, const QString &ABack
             TqzBackupOwners::Release(file);
         throw;
     }
-    turn.KeepNewest(file, user->ConnectionName());
+    turn.KeepNewest(file);
 }
 
 void TqzService::RestoreProfile(const QString &ABackupFileName, const QString &AProfileName)

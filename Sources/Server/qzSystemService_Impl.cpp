@@ -30,6 +30,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -109,12 +110,24 @@ bool isDateName(const QString &name)
     return name.contains(QLatin1String("Date"));
 }
 
+// The days of the VIP birthday prompt, which clients pass on to
+// GetVIPBirthPrompt and GetBirthdayVIPInfo.
+bool isPromptDays(const ROFieldInfo &field)
+{
+    return QLatin1String(field.name) == QLatin1String("VIPBirthPromptBeforeDays");
+}
+
 // The value of a DB config field as P_SAVEDBCONFIG stores it, from the text
 // of its element.
 QString storedConfigValue(const ROFieldInfo &field, const QString &text)
 {
     switch (field.type) {
-    case ROWireType::Integer:
+    case ROWireType::Integer: {
+        // A number beyond the field's 32 bits is no integer of it either.
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        return QString::number(ok ? value : 0);
+    }
     case ROWireType::Int64: {
         bool ok = false;
         const qint64 value = text.trimmed().toLongLong(&ok);
@@ -235,9 +248,15 @@ QString TqzSystemService::LoadDBConfig(qint64 AShopId)
         QString text;
         switch (field->type) {
         case ROWireType::Integer:
-        case ROWireType::Int64:
-            text = QString::number(readConfigInteger(name, stored));
+        case ROWireType::Int64: {
+            const int value = readConfigInteger(name, stored);
+            // Days stored beyond the prompt's bounds (written before they
+            // were checked) are answered within them.
+            text = QString::number(isPromptDays(*field)
+                                       ? std::clamp<qint64>(value, 0, qzClientLimits::MaxPromptDays)
+                                       : value);
             break;
+        }
         case ROWireType::Boolean:
             text = readConfigInteger(name, stored) == 1 ? QStringLiteral("True") : QStringLiteral("False");
             break;
@@ -294,6 +313,8 @@ void TqzSystemService::StoreDBConfig(qint64 AShopId, const QString &AValues)
         if (!field)
             continue;
         const QString value = storedConfigValue(*field, e.text());
+        if (isPromptDays(*field))
+            qzClientLimits::RequirePromptDays(value.toLongLong());
         if (value.size() > kConfigValueLength)
             throw EqzError(QStringLiteral("设置“%1”的值超过%2个字符，不能保存！").arg(e.tagName()).arg(kConfigValueLength));
         values.append({e.tagName(), value});
@@ -455,7 +476,7 @@ QString TqzSystemService::BackUpProfile()
         const TqzClientBackup turn(*listed);
         QDir().mkpath(folder);
         turn.RequireRoom(folder);
-        TqzBackupOwners::Claim(folder + file, profile, user, file);
+        TqzBackupOwners::Claim(folder + file, listed->Name(), user, file);
         try {
             ServerObject().BackupProfile(profile, false, folder + file);
             if (!QFileInfo::exists(folder + file))
@@ -464,7 +485,7 @@ QString TqzSystemService::BackUpProfile()
             TqzBackupOwners::Release(folder + file);
             throw;
         }
-        turn.KeepNewest(folder + file, profile);
+        turn.KeepNewest(folder + file);
     } catch (const std::exception &e) {
         throw EqzError(QStringLiteral("备份账套发生错误！%1").arg(ClientErrorText(e)), e);
     }

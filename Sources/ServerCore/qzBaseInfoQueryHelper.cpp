@@ -1,15 +1,22 @@
 #include "qzBaseInfoQueryHelper.h"
 
+#include "qzClientLimits.h"
 #include "qzExceptions.h"
+
+#include <QtCore/QStringTokenizer>
 
 TqzBaseInfoQueryHelper::TqzBaseInfoQueryHelper(TqzSuperService &service) : TqzServiceHelper(service) {}
 
 QStringList TqzBaseInfoQueryHelper::BuildFieldList(const QString &fieldList)
 {
+    // Each name becomes a condition of the search: no more are taken than
+    // one query has, and the text is not split whole into memory first.
     QStringList names;
-    for (const QString &name : fieldList.split(u';')) {
-        if (!name.trimmed().isEmpty())
-            names << name.trimmed();
+    for (const QStringView name : QStringTokenizer(fieldList, u';')) {
+        if (name.trimmed().isEmpty())
+            continue;
+        qzClientLimits::RequireQueryConditions(names.size() + 1);
+        names << name.trimmed().toString();
     }
     return names;
 }

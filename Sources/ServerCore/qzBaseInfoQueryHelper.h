@@ -28,7 +28,8 @@ public:
     // and the rows where a field of the list contains the search text.
     QByteArray QueryGoods(const QString &fieldList, const QString &searchText, bool baseGoodsOnly);
 
-    // The names of a list text, separated by ";".
+    // The names of a list text, separated by ";": at most as many as one
+    // query has conditions (qzClientLimits::MaxQueryParams).
     static QStringList BuildFieldList(const QString &fieldList);
     // "(field1 CONTAINING text OR field2 CONTAINING text ...)" joined to the
     // dataset's conditions; each field must be one of the dataset.

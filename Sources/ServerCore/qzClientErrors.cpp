@@ -205,6 +205,13 @@ QString ClientErrorText(const std::exception &failure)
         return (missing->What() == EDANotInSchema::Kind::Dataset ? QStringLiteral("没有名为“%1”的数据集！")
                                                                  : QStringLiteral("没有名为“%1”的命令！"))
             .arg(missing->Name());
+    if (const auto *kept = dynamic_cast<const EDAServiceRefusal *>(&failure)) {
+        switch (kept->What()) {
+        case EDAServiceRefusal::Kind::SqlTexts: return QStringLiteral("客户端不能通过此服务执行SQL语句！");
+        case EDAServiceRefusal::Kind::Commands: return QStringLiteral("客户端不能通过此服务执行命令！");
+        case EDAServiceRefusal::Kind::ConditionTexts: return QStringLiteral("客户端不能通过此服务使用SQL查询条件！");
+        }
+    }
     return WithoutServerPaths(ExceptionText(failure));
 }
 

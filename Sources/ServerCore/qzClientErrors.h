@@ -15,7 +15,8 @@
 // - a client's statement refused before the engine saw it
 //   (EDAStatementRefused) is told in words of the system's own, by its
 //   reason, and so is a dataset or command the service's schema does not
-//   have (EDANotInSchema);
+//   have (EDANotInSchema) and what the service runs for no client (SQL
+//   texts, commands or condition texts: EDAServiceRefusal);
 // - in every text a path of the server's home folder becomes the path
 //   relative to it, and any other absolute path its last part.
 //

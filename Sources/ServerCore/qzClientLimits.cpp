@@ -21,4 +21,9 @@ void RequireWithin(qint64 value, qint64 lowest, qint64 highest, const QString &t
         throw EqzError(text.arg(lowest).arg(highest));
 }
 
+void RequirePromptDays(qint64 days)
+{
+    RequireWithin(days, 0, MaxPromptDays, QStringLiteral("会员生日提前提醒的天数必须在%1到%2之间！"));
+}
+
 } // namespace qzClientLimits

@@ -85,6 +85,9 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
 
     qzClientLimits::RequireAtMost(ATargetUsers ? ATargetUsers->Count() : 0, qzClientLimits::MaxMessageTargets,
                                   QStringLiteral("一条消息最多只能发给%1个用户！"));
+    if (InCall())
+        qzClientLimits::RequireAtMost(AMessageText.size(), qzClientLimits::MaxMessageLength,
+                                      QStringLiteral("一条消息最多只能有%1个字符！"));
     // The sender's profile bounds the message: user ids are a profile's
     // own, and nothing a session of one profile sends reaches another.
     const std::shared_ptr<TqzSessionObject> sender =

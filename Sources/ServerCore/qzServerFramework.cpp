@@ -3,6 +3,8 @@
 #include "ExceptionText.h"
 #include "FailureLog.h"
 #include "qzClientErrors.h"
+#include "qzClientLimits.h"
+#include "DataAbstractService.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "TROBinMessage.h"
@@ -61,6 +63,8 @@ void TqzServerFramework::InitFramework(TROSuperTcpServer *server, TROBinMessage 
     m_eventRepository = eventRepository;
     m_connectionManager = connectionManager;
     m_initialized = true;
+    // What one call of a client saves is bounded before its rows are read.
+    TDataAbstractService::SetMaxDeltaChanges(qzClientLimits::MaxDeltaRows);
     if (m_server) {
         m_server->SetOnCallFailed(&LogFailedCall);
         m_server->SetClientErrorText(&qzClientErrors::ClientErrorText);

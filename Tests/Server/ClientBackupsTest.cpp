@@ -120,6 +120,43 @@ TEST(ClientBackups, TwentyInARowLeaveTheNumberKept)
     EXPECT_EQ(owners.readAll().count("<Backup "), 3);
 }
 
+// A client backs up the profile he is logged in to and no other, be he the
+// administrator; what is kept is counted per profile, so one profile's
+// backups never remove another's.
+TEST(ClientBackups, OnlyTheSessionsProfileAndKeptPerProfile)
+{
+    const QString branch = QStringLiteral("分店账套");
+    Home home;
+    home.setSettings(QStringLiteral("  <ClientBackupsKept>2</ClientBackupsKept>\r\n"));
+    home.listProfiles({branch});
+    RunningServer program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto inDemo = CoqzService::Create(message(), program.LoggedIn(kClerk, kClerkPassword));
+    const auto demoAdministrator = CoqzService::Create(message(), program.LoggedIn(kAdministrator, kAdministratorPassword));
+    const auto branchChannel = program.Channel();
+    QString refusal;
+    ASSERT_TRUE(ClientLogin(branchChannel, QString::number(kClerk), kClerkPassword, branch, &refusal))
+        << refusal.toStdString();
+    const auto inBranch = CoqzService::Create(message(), branchChannel);
+
+    for (const auto &client : {inDemo, demoAdministrator})
+        for (const QString &file : {QString(), QStringLiteral("Data/分店的备份.WBK")})
+            EXPECT_EQ(RemoteRefusal([&] { client->BackupProfile(branch, file); }),
+                      QStringLiteral("只能备份当前登录的账套<演示账套>！"));
+    EXPECT_EQ(RemoteRefusal([&] { inBranch->BackupProfile(kDemoProfile, QString()); }),
+              QStringLiteral("只能备份当前登录的账套<分店账套>！"));
+    EXPECT_TRUE(backupsIn(home).isEmpty()) << backupsIn(home).join(u' ').toStdString();
+
+    for (int i = 0; i < 3; ++i) {
+        inDemo->BackupProfile(kDemoProfile, QString());
+        inBranch->BackupProfile(branch, QString());
+    }
+    const QStringList files = backupsIn(home);
+    EXPECT_EQ(files.filter(QStringLiteral("/演示账套-")).size(), 2) << files.join(u' ').toStdString();
+    EXPECT_EQ(files.filter(QStringLiteral("/分店账套-")).size(), 2) << files.join(u' ').toStdString();
+    EXPECT_EQ(files.size(), 4) << files.join(u' ').toStdString();
+}
+
 // Backups of one profile asked for at once: one is made, the others are
 // refused at once instead of waiting for their turn.
 TEST(ClientBackups, OneAtATimePerProfile)

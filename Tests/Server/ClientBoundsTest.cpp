@@ -11,6 +11,8 @@
 #include "RemoteRefusal.h"
 #include "RunningServer.h"
 #include "TestApplication.h"
+#include "TestDatabase.h"
+#include "TestStreams.h"
 
 #include "qzLibrary_Intf.h"
 #include "qzServerCoreLib_Intf.h"
@@ -35,6 +37,49 @@ using Home = TestSupport::ServerHome;
 std::shared_ptr<TROBinMessage> message()
 {
     return std::make_shared<TROBinMessage>();
+}
+
+// Bills whose labels by the quantity are beyond the bounds: 56101 a line of
+// 10,001 colas, 56201 eleven lines of 10,000, 56301 a line of 10,000 (at
+// the bound), 56401 a line of a million million.
+void addLabelBills(const Home &home)
+{
+    TestSupport::Exec(home.file(QStringLiteral("Data/Demo.WDB")), QStringLiteral(R"(
+        EXECUTE BLOCK AS
+        DECLARE B INTEGER = 0;
+        DECLARE I INTEGER;
+        DECLARE LINES INTEGER;
+        DECLARE QTY DOUBLE PRECISION;
+        BEGIN
+          WHILE (B < 4) DO
+          BEGIN
+            INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLMAKER_ID, OPERATOR_ID, BILLSTATUS)
+              VALUES (56101 + 100 * :B, 'XS-' || (56101 + 100 * :B), CURRENT_TIMESTAMP, 109, 2, 0, 0, 0);
+            LINES = IIF(B = 1, 11, 1);
+            QTY = DECODE(B, 0, 10001, 3, 1e12, 10000);
+            I = 0;
+            WHILE (I < LINES) DO
+            BEGIN
+              INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, PRICE, POSINDEX)
+                VALUES (56102 + 100 * :B + :I, 56101 + 100 * :B, 10701, 10701, :QTY, 2.5, :I);
+              I = I + 1;
+            END
+            B = B + 1;
+          END
+        END)"));
+}
+
+// A delta of the dataset with that many changes of names, each of a row
+// that does not exist.
+TDADelta renames(const char *dataset, int changes)
+{
+    const QString name = QStringLiteral("NAME_");
+    TDADelta delta(QLatin1String(dataset), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                            TDAFieldDef(name, TDADataType::String, 100)});
+    for (int i = 0; i < changes; ++i)
+        delta.AddUpdate({{QStringLiteral("ID_"), 990000 + i}},
+                        {{QStringLiteral("ID_"), 990000 + i}, {name, QStringLiteral("无此资料")}});
+    return delta;
 }
 
 bool isInteger(ROWireType type)
@@ -238,6 +283,7 @@ TEST(ClientBounds, EveryOperationAnswersAtOnceWithItsIntegersAtTheirExtremes)
 TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
 {
     Home home;
+    addLabelBills(home);
     RunningServer program(home);
     ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
     const auto channel = program.LoggedIn(kClerk, kClerkPassword);
@@ -305,6 +351,60 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
          QStringLiteral("一次新建商品的资料最多只能有8388608个字符！")},
         {"SendMessage", [&] { messages->SendMessage(channel->ClientID(), &manyUsers, QStringLiteral("你好")); },
          QStringLiteral("一条消息最多只能发给1000个用户！")},
+        {"SendMessage's text", [&] { messages->SendMessage(channel->ClientID(), nullptr, QString(32769, u'好')); },
+         QStringLiteral("一条消息最多只能有32768个字符！")},
+        {"GetPrintBarCodeData by a bill's quantity",
+         [&] { baseInfo->GetPrintBarCodeData(56101, QString(), 0, QStringLiteral("无"), 1, 1); },
+         QStringLiteral("每种商品一次最多只能打印10000张条码！")},
+        {"GetPrintBarCodeData by a bill's quantity plus the count",
+         [&] { baseInfo->GetPrintBarCodeData(56301, QString(), 0, QStringLiteral("+"), 1, 1); },
+         QStringLiteral("每种商品一次最多只能打印10000张条码！")},
+        {"GetPrintBarCodeData by a bill's quantity times the count",
+         [&] { baseInfo->GetPrintBarCodeData(56301, QString(), 0, QStringLiteral("*"), 2, 1); },
+         QStringLiteral("每种商品一次最多只能打印10000张条码！")},
+        {"GetPrintBarCodeData by a quantity beyond any count",
+         [&] { baseInfo->GetPrintBarCodeData(56401, QString(), 0, QStringLiteral("*"), 10000, 1); },
+         QStringLiteral("每种商品一次最多只能打印10000张条码！")},
+        {"GetPrintBarCodeData by the quantities of all the lines",
+         [&] { baseInfo->GetPrintBarCodeData(56201, QString(), 0, QStringLiteral("无"), 1, 1); },
+         QStringLiteral("一次最多只能打印100000张条码！")},
+        {"GetPrintBarCodeData of a goods list",
+         [&] { baseInfo->GetPrintBarCodeData(0, QStringLiteral("10701;").repeated(11), 0, QString(), 10000, 0); },
+         QStringLiteral("一次最多只能打印100000张条码！")},
+        {"QueryAnyBaseInfo's fields",
+         [&] {
+             baseInfo->QueryAnyBaseInfo(QStringLiteral("Employees"), QStringLiteral("NAME_;").repeated(1001),
+                                        QStringLiteral("张"), QString());
+         },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"GetBaseInfoPrintData's fields",
+         [&] {
+             baseInfo->GetBaseInfoPrintData(QStringLiteral("PRINT_GOODS"), 1, QStringLiteral("可乐"),
+                                            QStringLiteral("NAME_;").repeated(1001));
+         },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"GetChildAccountsByParentCodeList's codes",
+         [&] { baseInfo->GetChildAccountsByParentCodeList(QStringLiteral("'1001',").repeated(100001).chopped(1), 0, 2, false); },
+         QStringLiteral("一个IN条件最多只能有100000个值！")},
+        {"SQLGetDataEx's IN values",
+         [&] {
+             baseInfo->SQLGetDataEx(QStringLiteral("SELECT ID_ FROM GOODS"), true, -1,
+                                    QStringLiteral("<Where><Condition Field=\"ID_\" Operator=\"In\">%1</Condition></Where>")
+                                        .arg(QStringLiteral("<Value>1</Value>").repeated(100001)));
+         },
+         QStringLiteral("一个IN条件最多只能有100000个值！")},
+        {"SaveBaseInfo's rows",
+         [&] {
+             baseInfo->SaveBaseInfo(QStringLiteral("StoreHouse"),
+                                    TestSupport::DeltaStream({renames("StoreHouse", 25001)}));
+         },
+         QStringLiteral("一次最多只能保存25000行数据！")},
+        {"UpdateData's rows of two deltas",
+         [&] {
+             baseInfo->UpdateData(TestSupport::DeltaStream(
+                 {renames("StoreHouse", 12500), renames("Dept", 12501)}));
+         },
+         QStringLiteral("一次最多只能保存25000行数据！")},
     };
     for (const auto &b : beyond) {
         SCOPED_TRACE(b.what);
@@ -321,6 +421,20 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
     EXPECT_NO_THROW(baseInfo->GetBirthdayVIPInfo(0));
     manyDatasets.Delete(0);
     EXPECT_FALSE(lookups->GetLookups(&manyDatasets, nullptr).Bytes().isEmpty());
+    EXPECT_FALSE(baseInfo->GetPrintBarCodeData(56301, QString(), 0, QStringLiteral("无"), 1, 1).Bytes().isEmpty());
+    EXPECT_FALSE(baseInfo
+                     ->QueryAnyBaseInfo(QStringLiteral("Employees"), QStringLiteral("NAME_;").repeated(1000),
+                                        QStringLiteral("张"), QString())
+                     .Bytes()
+                     .isEmpty());
+    // Rows up to the bound are read, and what they change is refused for
+    // what it is: rows that do not exist.
+    const QString refusal = RemoteRefusal([&] {
+        baseInfo->SaveBaseInfo(QStringLiteral("StoreHouse"),
+                               TestSupport::DeltaStream({renames("StoreHouse", 25000)}));
+    });
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_FALSE(refusal.contains(QStringLiteral("25000"))) << refusal.toStdString();
 }
 
 } // namespace clientbounds

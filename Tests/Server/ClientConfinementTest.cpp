@@ -161,6 +161,17 @@ TEST_F(ClientConfinement, ClerkReachesNeitherHashesNorLoginsNorPermitsNorDDL)
     DataParameterArray none;
     EXPECT_FALSE(RemoteRefusal([&] { clerk.base->ExecuteCommand(QStringLiteral("P_ACCOUNT_RECALC"), &none); }).isEmpty());
 
+    // The general service runs no statement or command of a client's, and
+    // says so in the system's words.
+    const QString select = QStringLiteral("SELECT NAME_ FROM EMPLOYEES");
+    const QString sqlRefused = QStringLiteral("客户端不能通过此服务执行SQL语句！");
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->SQLGetData(select, true, -1); }), sqlRefused);
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->SQLGetDataEx(select, true, -1, QString()); }), sqlRefused);
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->SQLExecuteCommand(QStringLiteral("DELETE FROM EMPLOYEES")); }),
+              sqlRefused);
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->ExecuteCommand(QStringLiteral("P_ACCOUNT_RECALC"), &none); }),
+              QStringLiteral("客户端不能通过此服务执行命令！"));
+
     // Nothing changed: the administrator logs in with his own password
     // only, and the others as before.
     EXPECT_EQ(ownerValue(QStringLiteral("select list(passwd) from employeepasswd")).toString(), hashes);

@@ -390,8 +390,8 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
          QStringLiteral("文件<%1>已经存在，是其他用户或系统自动备份的文件，不能覆盖！").arg(automatic)},
         {"nested folders made", [&] { clerk->general->BackupProfile(profile, QStringLiteral("Data/a/b/c/d/e.WBK")); },
          QStringLiteral("备份文件<Data/a/b/c/d/e.WBK>的目录不存在！")},
-        {"a profile that does not exist", [&] { clerk->general->BackupProfile(QStringLiteral("无此账套"), QString()); },
-         QStringLiteral("账套<无此账套>不存在！")},
+        {"a profile not his own (nor any)", [&] { clerk->general->BackupProfile(QStringLiteral("无此账套"), QString()); },
+         QStringLiteral("只能备份当前登录的账套<%1>！").arg(profile)},
         // Another user's private file.
         {"GetBillAttachment", [&] { clerk->bills->GetBillAttachment(kSecretFile); },
          QStringLiteral("该附件未公开，只有上传者才能查看！")},

@@ -285,6 +285,36 @@ TEST_F(qzSystemService, SavingTheDBConfigStoresKnownFieldsAllOrNone)
     EXPECT_EQ(admin->ConfigChanges(), 0);
 }
 
+// The days of the VIP birthday prompt go to every client, which asks for
+// the members with them: they are held to the prompt's bounds where stored
+// and where read, and an integer beyond 32 bits is no integer of the
+// config (it would fail every later load).
+TEST_F(qzSystemService, TheBirthdayPromptsDaysStayWithinTheirBounds)
+{
+    const auto admin = Admin();
+    const auto save = [&](const QString &name, const QString &value) {
+        (*admin)->SaveDBConfig(2, QStringLiteral("<Root><%1>%2</%1></Root>").arg(name, value));
+    };
+    const QString days = QStringLiteral("VIPBirthPromptBeforeDays");
+    for (const char *beyond : {"367", "-1", "2147483647"})
+        EXPECT_EQ(RemoteRefusal([&] { save(days, QLatin1String(beyond)); }),
+                  QStringLiteral("会员生日提前提醒的天数必须在0到366之间！"))
+            << beyond;
+    EXPECT_EQ(Config(days), QStringLiteral("1"));
+    save(days, QStringLiteral("366"));
+    EXPECT_EQ(Element((*admin)->LoadDBConfig(2), days), QStringLiteral("366"));
+
+    // Written beyond them before they were checked.
+    for (const auto &[stored, loaded] : {std::pair{"100000", "366"}, std::pair{"-5", "0"}}) {
+        SetConfig(days, QLatin1String(stored));
+        EXPECT_EQ(Element((*admin)->LoadDBConfig(2), days), QLatin1String(loaded)) << stored;
+    }
+
+    save(QStringLiteral("BillPrintCountForPrompt"), QStringLiteral("4294967297"));
+    EXPECT_EQ(Config(QStringLiteral("BillPrintCountForPrompt")), QStringLiteral("0"));
+    EXPECT_EQ(Element((*admin)->LoadDBConfig(2), QStringLiteral("BillPrintCountForPrompt")), QStringLiteral("0"));
+}
+
 // --- periods -------------------------------------------------------------------------------
 
 TEST_F(qzSystemService, PeriodOperationsRefuseWhileAnotherSessionWorksOnTheProfile)

@@ -477,6 +477,8 @@ struct TDADataStreamer::Private
     // reading
     QByteArray bytes;
     QList<Entry> entries;
+    qint64 maxChanges = 0;
+    qint64 changesRead = 0;
 
     void requireWriting() const
     {
@@ -571,6 +573,7 @@ void TDADataStreamer::Initialize(QByteArray &stream, TDAStreamerInitialization a
     d->access = access;
     d->entries.clear();
     d->bytes.clear();
+    d->changesRead = 0;
     d->writer.Take();
     if (access == TDAStreamerInitialization::WriteAccess) {
         d->target = &stream;
@@ -611,6 +614,8 @@ bool TDADataStreamer::Initialized() const { return d->initialized; }
 
 qint64 TDADataStreamer::MaxSize() const { return d->maxSize; }
 void TDADataStreamer::SetMaxSize(qint64 bytes) { d->maxSize = qMax<qint64>(0, bytes); }
+qint64 TDADataStreamer::MaxChanges() const { return d->maxChanges; }
+void TDADataStreamer::SetMaxChanges(qint64 changes) { d->maxChanges = qMax<qint64>(0, changes); }
 
 void TDADataStreamer::WriteDataset(TDAAbstractDataset &dataset, int maxRows)
 {
@@ -762,6 +767,9 @@ bool TDADataStreamer::ReadDelta(const QString &name, TDADelta &delta)
     const quint32 count = r.Count32(kMinChangeBytes + rowBytes, QStringLiteral("changes"));
     if (2 * qint64(count) * result.Fields().size() > maxValues(e->length))
         damaged(QStringLiteral("%1 changes of %2 fields are more values than one read takes").arg(count).arg(result.Fields().size()));
+    if (d->maxChanges > 0 && d->changesRead + count > d->maxChanges)
+        throw EDAException(TooManyChangesText.arg(d->maxChanges));
+    d->changesRead += count;
     for (quint32 i = 0; i < count; ++i) {
         TDADeltaChange c;
         const quint8 type = r.U8();

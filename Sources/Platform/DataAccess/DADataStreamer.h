@@ -54,6 +54,14 @@ public:
     static inline const QString TooLargeText =
         QStringLiteral("要传送的数据超过%1 MB的上限，请缩小查询范围后再试！");
 
+    // Reading: the most changes (rows) that the deltas read from one stream
+    // may hold together (0, the default: no bound). ReadDelta of a delta
+    // that passes it raises EDAException with TooManyChangesText before
+    // any of its rows is read.
+    qint64 MaxChanges() const;
+    void SetMaxChanges(qint64 changes);
+    static inline const QString TooManyChangesText = QStringLiteral("一次最多只能保存%1行数据！");
+
     // All rows from the first (at most maxRows when not negative), opening
     // a closed dataset. A table that is being edited writes its posted rows.
     void WriteDataset(TDAAbstractDataset &dataset, int maxRows = -1);

@@ -43,6 +43,20 @@ private:
     QString m_name;
 };
 
+// What a service's settings do not let a client do through it (client SQL
+// texts, commands, condition texts): which, for a caller that tells its
+// users in words of its own.
+class EDAServiceRefusal : public EDAException
+{
+public:
+    enum class Kind { SqlTexts, Commands, ConditionTexts };
+    EDAServiceRefusal(Kind kind, const QString &message) : EDAException(message), m_kind(kind) {}
+    Kind What() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
 // A client's statement refused before the engine saw it
 // (TDAClientStatement, and SQLExecuteCommand's check of what the engine
 // made of it): why, for a caller that tells its users in words of its own,

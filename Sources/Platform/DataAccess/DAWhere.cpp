@@ -13,6 +13,15 @@ namespace {
 // The engine takes at most 1500 values in one IN list; longer lists become
 // several lists joined with OR.
 constexpr int kInListChunk = 1500;
+// The values of one IN condition that a text or a where clause of a client
+// gives: each is a parameter of the statement, and the engine takes no
+// statement of millions of them; they are refused before they are read.
+constexpr qsizetype kMaxInValues = 100000;
+
+[[noreturn]] void refuseInValues()
+{
+    throw EDAException(QStringLiteral("一个IN条件最多只能有%1个值！").arg(kMaxInValues));
+}
 
 const QSet<QString> &topLevelRefused()
 {
@@ -43,8 +52,9 @@ const QSet<QString> &refusedAnywhere()
     throw EDAException(QStringLiteral("Invalid %1: %2").arg(what, text));
 }
 
-// Splits at top-level commas, keeping quoted parts whole.
-QStringList splitList(const QString &text)
+// Splits at top-level commas, keeping quoted parts whole; an item beyond
+// maxItems (when not negative) is refused before it is taken.
+QStringList splitList(const QString &text, qsizetype maxItems = -1)
 {
     QStringList items;
     QString current;
@@ -60,6 +70,8 @@ QStringList splitList(const QString &text)
             quote = c;
             current += c;
         } else if (c == u',') {
+            if (maxItems >= 0 && items.size() + 1 >= maxItems)
+                refuseInValues();
             items << current.trimmed();
             current.clear();
         } else {
@@ -136,7 +148,7 @@ QVariantList inValues(const QVariant &value)
     QVariantList list;
     if (text.isEmpty())
         return list;
-    for (const QString &item : splitList(text))
+    for (const QString &item : splitList(text, kMaxInValues))
         list << parseListItem(item, value.toString());
     return list;
 }
@@ -308,6 +320,8 @@ void addXmlItems(TDAWhere &where, const QDomElement &parent, TDAWhereJoin join, 
             const QList<QDomElement> values = DAXml::Children(e, QStringLiteral("Value"));
             QVariant value;
             if (op == TDAWhereOperator::In) {
+                if (values.size() > kMaxInValues)
+                    refuseInValues();
                 QVariantList list;
                 for (const QDomElement &v : values)
                     list << xmlValue(v);

@@ -26,6 +26,20 @@ const QString kNotificationValue = QStringLiteral("DataChangeNotification");
     throw EDAException(text);
 }
 
+// What the service's settings keep from clients.
+[[noreturn]] void refuseForClients(EDAServiceRefusal::Kind kind)
+{
+    switch (kind) {
+    case EDAServiceRefusal::Kind::SqlTexts:
+        throw EDAServiceRefusal(kind, QStringLiteral("The service does not run SQL texts for clients"));
+    case EDAServiceRefusal::Kind::Commands:
+        throw EDAServiceRefusal(kind, QStringLiteral("The service does not run commands for clients"));
+    case EDAServiceRefusal::Kind::ConditionTexts:
+        break;
+    }
+    throw EDAServiceRefusal(kind, QStringLiteral("The service does not take condition texts from clients"));
+}
+
 // MaxRecords of a request: negative for every row, otherwise at most that
 // many (0: the fields alone).
 int rowLimit(qint32 maxRecords)
@@ -375,6 +389,7 @@ namespace {
 
 std::atomic<int> clientStatementTimeLimit{0};
 std::atomic<qint64> maxAnswerSize{0};
+std::atomic<qint64> maxDeltaChanges{0};
 
 } // namespace
 
@@ -385,6 +400,8 @@ void TDataAbstractService::SetClientStatementTimeLimit(int milliseconds)
 }
 qint64 TDataAbstractService::MaxAnswerSize() { return maxAnswerSize.load(); }
 void TDataAbstractService::SetMaxAnswerSize(qint64 bytes) { maxAnswerSize = qMax<qint64>(0, bytes); }
+qint64 TDataAbstractService::MaxDeltaChanges() { return maxDeltaChanges.load(); }
+void TDataAbstractService::SetMaxDeltaChanges(qint64 changes) { maxDeltaChanges = qMax<qint64>(0, changes); }
 
 TIBCConnection &TDataAbstractService::ClientConnection()
 {
@@ -560,7 +577,7 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
             }
             const bool clientText = !info->UserFilter.trimmed().isEmpty();
             if (clientText && !fAllowWhereSQL)
-                refuse(QStringLiteral("The service does not take condition texts from clients"));
+                refuseForClients(EDAServiceRefusal::Kind::ConditionTexts);
             TDADataset ds(ClientConnection(), definition);
             if (clientText)
                 ds.Where().AddClientCondition(info->UserFilter);
@@ -603,6 +620,7 @@ std::vector<std::unique_ptr<TDADelta>> TDataAbstractService::ReadDeltas(const RO
 {
     TDADataStreamer reader;
     reader.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
+    reader.SetMaxChanges(MaxDeltaChanges());
     std::vector<std::unique_ptr<TDADelta>> deltas;
     for (const QString &name : names.isEmpty() ? reader.DeltaNames() : names) {
         auto delta = std::make_unique<TDADelta>(name);
@@ -648,7 +666,7 @@ qint32 TDataAbstractService::ExecuteCommandEx(const QString &aCommandName, const
                                               std::unique_ptr<DataParameterArray> &aOutputParameters)
 {
     if (!fAllowExecuteCommands)
-        refuse(QStringLiteral("The service does not run commands for clients"));
+        refuseForClients(EDAServiceRefusal::Kind::Commands);
     const TDASchemaCommand &definition = CheckedSchema().CommandByName(aCommandName);
     // The others serve the server's own code, which checks and locks
     // around them.
@@ -678,7 +696,7 @@ ROBinary TDataAbstractService::SQLGetDataEx(const QString &aSQLText, bool, qint3
                                             const QString &aDynamicWhereXML)
 {
     if (!fAllowExecuteSQL)
-        refuse(QStringLiteral("The service does not run SQL texts for clients"));
+        refuseForClients(EDAServiceRefusal::Kind::SqlTexts);
     TDAClientStatement::Check(aSQLText);
     // Opening refuses a statement that gives no rows before it runs.
     TDADataset ds(ClientConnection(), aSQLText, SQLDataName);
@@ -700,7 +718,7 @@ qint32 TDataAbstractService::SQLExecuteCommand(const QString &aSQLText)
 qint32 TDataAbstractService::SQLExecuteCommandEx(const QString &aSQLText, const QString &aDynamicWhereXML)
 {
     if (!fAllowExecuteSQL)
-        refuse(QStringLiteral("The service does not run SQL texts for clients"));
+        refuseForClients(EDAServiceRefusal::Kind::SqlTexts);
     TDAClientStatement::Check(aSQLText);
     TDAWhere where;
     where.AddXml(aDynamicWhereXML);

@@ -53,6 +53,11 @@ public:
     static void SetClientStatementTimeLimit(int milliseconds);
     static qint64 MaxAnswerSize();
     static void SetMaxAnswerSize(qint64 bytes);
+    // The changes (rows) that the deltas of one call may hold together
+    // (ReadDeltas, UpdateData; TDADataStreamer::SetMaxChanges); 0, the
+    // default: no bound.
+    static qint64 MaxDeltaChanges();
+    static void SetMaxDeltaChanges(qint64 changes);
     // With the limit in seconds.
     static inline const QString StatementTimeLimitText =
         QStringLiteral("语句执行超过%1秒的时限，已被服务器取消，请缩小查询范围后再试！");
