@@ -13,6 +13,7 @@
 #include "UpgradeFixture.h"
 
 #include "LoginSupport.h"
+#include "ProcessProgress.h"
 #include "ServerProcess.h"
 #include "TestRemoting.h"
 
@@ -50,7 +51,7 @@ void RunTool(const QString &program, const QStringList &arguments)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    ASSERT_TRUE(process.waitForFinished(300000)) << program.toStdString();
+    ASSERT_TRUE(TestSupport::WaitWhileWorking(process)) << program.toStdString() << " stopped working before its end";
     ASSERT_TRUE(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         << program.toStdString() << ": " << process.readAll().toStdString();
 }
