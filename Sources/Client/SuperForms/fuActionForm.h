@@ -93,6 +93,9 @@ public:
     // actExit). Actions that are enabled by a rule set it in UpdateActions.
     QAction *NewAction(const QString &name, const QString &caption, const QKeySequence &shortcut = {},
                        std::function<void()> onExecute = nullptr);
+    // The action's glyph: the image of that index of the host's small
+    // images, which the action list holds; its tool-bar buttons show it.
+    void SetActionImage(QAction *action, int image);
     void SetOnExecute(QAction *action, std::function<void()> onExecute);
     // Runs the action's handler: the connection checked first (not for
     // actExit), the silent abort dropped, any other failure told as a tip
