@@ -4,8 +4,8 @@
 // one tool bar per form from the form's actions and gives descendants the
 // operations that put buttons, drop-down buttons and sub-menus on it, and
 // fixes the keys shared by all plug-in forms: Enter moves to the next field
-// outside grids, Esc closes the tab, and the actions' short cuts work
-// anywhere in the form.
+// outside grids, Esc closes the tab (in a grid cell's editor it drops what
+// was typed there), and the actions' short cuts work anywhere in the form.
 //
 // The form action makes the form and hands it the action right away
 // (SetActionObject); the first hand-over runs FormCreate, whose virtual
