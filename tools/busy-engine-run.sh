@@ -8,11 +8,13 @@
 # - a third killed with SIGKILL mid-attach: isql-fb started on another
 #   database and killed after 0-80 ms, again and again while the tests run.
 #
-# Both run with the caller's environment, FIREBIRD_LOCK included (unset: the
-# machine's /tmp/firebird), as the test run does: a test process that did not
-# keep its lock files in the build's own folder would share theirs. At the
-# end it prints the figures: the tests passed and failed, the time taken,
-# the attachments held, the kills, and the load seen.
+# Both keep the engine's lock files where the test run would keep them if
+# it did not keep its own: in the one folder of FIREBIRD_LOCK that the
+# script gives the neighbours and ./test.sh alike (FOLDER/engine-lock, not
+# the machine's /tmp/firebird, whose locks the kills would leave held for
+# every other program of the machine). At the end it prints the figures:
+# the tests passed and failed, the time taken, the attachments held, the
+# kills, and the load seen.
 #
 #   tools/busy-engine-run.sh [FOLDER] [-- CTEST-ARGS...]
 #
@@ -37,6 +39,10 @@ rm -rf "$folder/clone"
 git clone --quiet --no-checkout "$source_root" "$folder/clone"
 git -C "$folder/clone" checkout --quiet "$commit"
 
+export FIREBIRD_LOCK=$folder/engine-lock
+rm -rf "$FIREBIRD_LOCK"
+mkdir -p "$FIREBIRD_LOCK"
+
 neighbours=$folder/neighbours
 rm -rf "$neighbours"
 mkdir -p "$neighbours"
@@ -46,39 +52,47 @@ for name in held1 held2 held3 attach; do
     | isql >/dev/null || { echo "isql-fb cannot create a database" >&2; exit 1; }
 done
 
+# Every neighbour runs until the file "stop" appears: the sessions holding
+# attachments then quit as isql-fb is told to (the engine ignores SIGTERM
+# while it works), and the loops end by themselves.
+stop=$folder/stop
+rm -f "$stop" "$folder/kills"
+: > "$folder/load"
 pids=()
 stop_neighbours() {
-  for pid in "${pids[@]}"; do
-    kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null
-  done
-  wait 2>/dev/null
+  touch "$stop"
+  wait "${pids[@]}" 2>/dev/null
 }
 trap stop_neighbours EXIT
 
-# The program holding attachments: one isql-fb session per database, in a
-# process group of its own so that it ends whole.
+# The program holding attachments: one isql-fb session per database.
 for name in held1 held2 held3; do
-  setsid bash -c "while :; do echo 'INSERT INTO T VALUES (1); COMMIT; SELECT COUNT(*) FROM T;'; sleep 1; done \
-    | isql-fb -q -user SYSDBA '$neighbours/$name.fdb' >/dev/null 2>&1" &
+  (while [ ! -e "$stop" ]; do
+     echo 'INSERT INTO T VALUES (1); COMMIT; SELECT COUNT(*) FROM T;'
+     sleep 1
+   done
+   echo 'QUIT;') | isql-fb -q -user SYSDBA "$neighbours/$name.fdb" >/dev/null 2>&1 &
   pids+=($!)
 done
 
 # The one killed mid-attach, counting its kills.
-setsid bash -c "kills=0
-  while :; do
-    echo 'SELECT COUNT(*) FROM T;' | isql-fb -q -user SYSDBA '$neighbours/attach.fdb' >/dev/null 2>&1 &
-    sleep 0.\$(printf '%03d' \$((RANDOM % 80)))
-    kill -KILL \$! 2>/dev/null && kills=\$((kills + 1))
-    wait \$! 2>/dev/null
-    echo \$kills > '$folder/kills'
-    sleep 0.5
-  done" &
+(kills=0
+ while [ ! -e "$stop" ]; do
+   echo 'SELECT COUNT(*) FROM T;' | isql-fb -q -user SYSDBA "$neighbours/attach.fdb" >/dev/null 2>&1 &
+   sleep 0.$(printf '%03d' $((RANDOM % 80)))
+   kill -KILL $! 2>/dev/null && kills=$((kills + 1))
+   wait $! 2>/dev/null
+   echo $kills > "$folder/kills"
+   sleep 0.5
+ done) &
 pids+=($!)
 
 # The load, every ten seconds.
-setsid bash -c "while :; do cut -d' ' -f1 /proc/loadavg >> '$folder/load'; sleep 10; done" &
+(while [ ! -e "$stop" ]; do
+   cut -d' ' -f1 /proc/loadavg >> "$folder/load"
+   sleep 10
+ done) &
 pids+=($!)
-: > "$folder/load"
 
 started=$(date +%s)
 (cd "$folder/clone" && ./test.sh "$@") > "$folder/test.log" 2>&1
