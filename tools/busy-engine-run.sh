@@ -53,14 +53,25 @@ for name in held1 held2 held3 attach; do
 done
 
 # Every neighbour runs until the file "stop" appears: the sessions holding
-# attachments then quit as isql-fb is told to (the engine ignores SIGTERM
-# while it works), and the loops end by themselves.
+# attachments are then told to quit (the engine ignores SIGTERM while it
+# works), and the loops end by themselves. A session's quit waits, as the
+# engine's shutdown does, on the locks the killed ones left held in the
+# run's lock folder: one still there 10 s later is killed, its folder being
+# the run's alone.
 stop=$folder/stop
 rm -f "$stop" "$folder/kills"
 : > "$folder/load"
 pids=()
+held_pids=()
 stop_neighbours() {
   touch "$stop"
+  for _ in $(seq 20); do
+    kill -0 "${held_pids[@]}" 2>/dev/null || break
+    sleep 0.5
+  done
+  for pid in "${held_pids[@]}"; do
+    kill -KILL "$pid" 2>/dev/null && echo "A session holding attachments did not quit: killed" >&2
+  done
   wait "${pids[@]}" 2>/dev/null
 }
 trap stop_neighbours EXIT
@@ -73,6 +84,7 @@ for name in held1 held2 held3; do
    done
    echo 'QUIT;') | isql-fb -q -user SYSDBA "$neighbours/$name.fdb" >/dev/null 2>&1 &
   pids+=($!)
+  held_pids+=($!)
 done
 
 # The one killed mid-attach, counting its kills.
