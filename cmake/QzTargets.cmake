@@ -527,7 +527,10 @@ function(qz_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} qzTestMain qzTestSupport GTest::gtest)
   qz_target_defaults(${name} TESTS)
   qz_unity_build(${name})
-  set(env "QT_QPA_PLATFORM=offscreen;QZ_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  # The engine's lock files of the test run in a folder of its own
+  # (cmake/QzTestFirebird.cmake), for the program and every process it
+  # starts.
+  set(env "QT_QPA_PLATFORM=offscreen;QZ_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;FIREBIRD_LOCK=${QZ_TEST_FIREBIRD_LOCK}")
   if(QZ_TEST_FIREBIRD_ROOT)
     # The engine's settings for the tests (cmake/QzTestFirebird.cmake).
     list(APPEND env "FIREBIRD=${QZ_TEST_FIREBIRD_ROOT}")

@@ -49,6 +49,22 @@ DefaultDbCachePages = ${QZ_TEST_DB_CACHE_PAGES}
 ")
 endif()
 
+# The engine keeps its lock table, its event and monitoring areas and the
+# lock that orders its start-up in files of one folder, /tmp/firebird by
+# default, which every process of the machine that uses the engine shares:
+# a shop's server, an administrator's isql-fb, another build's tests. A
+# process killed while it held one of those locks, or merely a busy
+# neighbour, then stalls the others, and a test program that ran all its
+# tests waited at its exit on the engine's shutdown until CTest killed it.
+# The build (the template builder) and the tests keep theirs in a folder of
+# the build's own, firebird-lock/: qz_add_test puts FIREBIRD_LOCK in every
+# test's environment, and the processes a test starts inherit it (a server
+# that a test kills on purpose gets a folder of its own again, ServerProcess).
+# Sharing it is sound: the engine opens a database file for one process at a
+# time, and the file's own lock refuses another that tries.
+set(QZ_TEST_FIREBIRD_LOCK ${CMAKE_BINARY_DIR}/firebird-lock)
+file(MAKE_DIRECTORY ${QZ_TEST_FIREBIRD_LOCK})
+
 # The engine looks for ICU by trying the names of some eighty versions, about
 # 950 failed library loads in every process that opens a database, a second
 # or more of system time each (Tests/Support/IcuLookup.c). With the tests'

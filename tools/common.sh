@@ -64,7 +64,7 @@ QZ_RUN_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=li
                    -DQZ_TESTS=OFF)
 
 # qz_build FOLDER ARGS...: configures FOLDER with ARGS when it is new, and
-# builds it.
+# builds it, QZ_BUILD_JOBS steps at a time (default: one per core).
 qz_build() {
   local folder=$1
   shift
@@ -73,5 +73,5 @@ qz_build() {
   else
     cmake -S "$QZ_ROOT" -B "$folder" "$@" >/dev/null
   fi
-  cmake --build "$folder" --parallel "$(nproc)"
+  cmake --build "$folder" --parallel "${QZ_BUILD_JOBS:-$(nproc)}"
 }

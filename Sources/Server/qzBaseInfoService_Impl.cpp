@@ -239,11 +239,22 @@ ROBinary TqzBaseInfoService::QueryAnyBaseInfo(const QString &ALogicalName, const
 
 bool TqzBaseInfoService::BaseInfoObjectExistsByCode(const QString &AObjectCode, const QString &ATableName)
 {
+    const QString table = CheckedTableName(ATableName);
+    // A code is looked for in the session's shop where the rows belong to
+    // a shop; the goods, which every shop shares, have no shop of their own.
+    TIBCQuery columns(Connection());
+    columns.SetSQL(QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = :T "
+                                  "and rdb$field_name = 'SHOP_ID'"));
+    columns.ParamByName(QStringLiteral("T")).SetAsString(table);
+    columns.Open();
+    const bool ofAShop = columns.Field(0).AsLargeInt() > 0;
+    columns.Close();
     TIBCQuery query(ClientConnection());
-    query.SetSQL(QStringLiteral("select count(1) as cnt from %1 where code_ = :CODE and shop_id = :SHOPID")
-                     .arg(CheckedTableName(ATableName)));
+    query.SetSQL(QStringLiteral("select count(1) as cnt from %1 where code_ = :CODE%2")
+                     .arg(table, ofAShop ? QStringLiteral(" and shop_id = :SHOPID") : QString()));
     query.ParamByName(QStringLiteral("CODE")).SetAsString(AObjectCode);
-    query.ParamByName(QStringLiteral("SHOPID")).SetAsLargeInt(SessionShopId());
+    if (ofAShop)
+        query.ParamByName(QStringLiteral("SHOPID")).SetAsLargeInt(SessionShopId());
     query.Open();
     return query.Field(0).AsLargeInt() > 0;
 }

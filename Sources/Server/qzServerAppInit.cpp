@@ -36,11 +36,14 @@
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -59,11 +62,38 @@ void printLine(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// A stop ends the program within StopLimitMs of its signal, whatever the
+// database engine does. The stop's own steps are bounded (calls get
+// ShutdownGraceMs, their cancel CancelWaitMs, the engine's shutdown of
+// abandoned calls 2 s), but the engine's detach and shutdown are not: on a
+// database it stopped work on (a consistency check), or with a call stuck
+// inside it, they may wait for ever. Past the limit the program says so and
+// ends at once with 1; the engine rolls back what was left open when the
+// database is next opened.
+constexpr int StopLimitMs = 9500;
+
+void endAtStopLimit()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(StopLimitMs));
+            std::fprintf(stderr,
+                         "qzServer did not stop within %d ms of %s: it ends now without waiting for the database "
+                         "engine\n",
+                         StopLimitMs, qzStopSignals::StopSignalName());
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }).detach();
+    });
+}
+
 // A stop signal ends the event loop (qzStopSignals.h); it is posted, so
 // that one that comes before the loop runs ends it as soon as it runs.
 void quitOnStop()
 {
     qzStopSignals::OnStop([application = QCoreApplication::instance()] {
+        endAtStopLimit();
         QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
     });
 }
@@ -74,6 +104,7 @@ bool stoppedDuringStart()
 {
     if (!qzStopSignals::StopRequested())
         return false;
+    endAtStopLimit();
     printLine(stdout, QStringLiteral("qzServer 启动时收到 %1，停止启动").arg(QLatin1String(qzStopSignals::StopSignalName())));
     return true;
 }
@@ -87,6 +118,27 @@ bool stoppedDuringStart()
     printLine(stdout, QStringLiteral("qzServer stopped"));
     std::fflush(nullptr);
     std::_Exit(code);
+}
+
+// A profile whose database file the program cannot write (the file, its
+// folder or its disk read-only): the engine opens it read-only and refuses
+// every login to it. Said at the start, before any client meets it.
+void reportUnwritableProfiles()
+{
+    IqzProfileList *list = ServerObject().GetProfileList();
+    if (!list)
+        return;
+    for (const TqzProfilePtr &profile : list->GetInternalProfileList()) {
+        if (profile->OnServer() || !profile->DatabaseExists())
+            continue;
+        const QString file = profile->GetFullDBName();
+        if (::access(QFile::encodeName(file).constData(), W_OK) == 0)
+            continue;
+        const int error = errno;
+        printLine(stderr, QStringLiteral("账套“%1”的数据库文件 %2 不能写入（%3）：该账套的登录和保存都会失败，"
+                                         "请检查文件、所在文件夹和磁盘的写入权限")
+                              .arg(profile->Name(), file, QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 int runService()
@@ -106,6 +158,7 @@ int runService()
         return 1;
     }
     const auto *assist = qobject_cast<TdmAssistServer *>(ServerFramework().Module(QStringLiteral("TdmAssistServer")));
+    reportUnwritableProfiles();
     printLine(stdout, QStringLiteral("服务器已启动，正在监听端口：%1").arg(dataModule.Server().Port()));
     printLine(stdout, QStringLiteral("TCP port %1").arg(dataModule.Server().Port()));
     if (assist && assist->HttpServer().isListening())
@@ -213,6 +266,7 @@ int runWindowed(TqzSingleInstance &instance)
         return 0;
     }
     ShowServerOnRequest(instance);
+    reportUnwritableProfiles();
     quitOnStop();
     const int code = QApplication::exec();
     qzStopSignals::OnStop({});

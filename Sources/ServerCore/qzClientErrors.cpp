@@ -34,6 +34,8 @@ const Kind kKinds[] = {
     {{335544721, 335544726, 335544727, 335544741, 335544528, 335544856}, u"与数据库的连接已中断，请稍后再试！"},
 };
 
+// "no permission for <what> access to <object>".
+constexpr long kNoPermission = 335544352;
 // A file operation of the engine that failed, and which one.
 constexpr long kIoError = 335544344;
 constexpr long kIoReadError = 335544736;
@@ -126,6 +128,14 @@ QString EngineErrorText(const EIBCError &error)
     }
     if (const QString failed = failedWriteText(error); !failed.isEmpty())
         return failed;
+    if (error.EngineStopped())
+        return QStringLiteral("数据库引擎在该账套的数据库上发生内部错误，已停止访问它，服务器将关闭并重新打开该数据库，"
+                              "请稍后再试！若一再出现，请管理员检查服务器的磁盘和数据库文件。");
+    // The engine opens a file it may not write read-only and refuses every
+    // attachment that writes (each one does): the file, its folder or the
+    // disk is read-only.
+    if (code == kNoPermission && error.Message().contains(QLatin1String("read-write access to database")))
+        return QStringLiteral("账套的数据库文件不能写入（只读），请管理员检查服务器上数据库文件的权限和所在的磁盘！");
     for (const Kind &kind : kKinds)
         for (const long known : kind.codes)
             if (known == code)

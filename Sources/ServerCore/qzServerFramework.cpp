@@ -6,6 +6,7 @@
 #include "qzClientLimits.h"
 #include "DataAbstractService.h"
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 #include "TROBinMessage.h"
 #include "TROSuperTcpServer.h"
@@ -168,6 +169,15 @@ void LogFailedCall(const TROBinMessage &request, const std::exception &failure, 
     const QString operation = request.InterfaceName().isEmpty() && request.MessageName().isEmpty()
         ? QStringLiteral("A request")
         : QStringLiteral("%1.%2").arg(request.InterfaceName(), request.MessageName());
+    // The engine stopped work on a database: said once a minute in so many
+    // words, whoever's call met it.
+    if (const auto *engine = dynamic_cast<const EIBCError *>(&failure); engine && engine->EngineStopped())
+        FailureLog::Write(lcCalls(), QString(), QStringLiteral("database engine stopped"),
+                          QStringLiteral("The database engine stopped work on a profile's database after an internal "
+                                         "consistency check (%1): the server closes its connections to it and opens it "
+                                         "anew at the next call; check the server's disk and the database file "
+                                         "(gfix -v -full)")
+                              .arg(engine->Message().simplified()));
     FailureLog::Write(lcCalls(), peer, QStringLiteral("failed calls (%1)").arg(failureClassName(failure)),
                       QStringLiteral("%1 from %2 failed: %3%4%5")
                           .arg(operation, peer.isEmpty() ? QStringLiteral("(unknown peer)") : peer, ExceptionText(failure),

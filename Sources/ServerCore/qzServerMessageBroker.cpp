@@ -8,6 +8,8 @@
 #include "qzExceptions.h"
 #include "qzOnlinePos.h"
 
+#include <QtXml/QDomDocument>
+
 TqzServerMessageBroker::TqzServerMessageBroker(TROInMemoryEventRepository *repository)
     : m_repository(repository), m_service(std::make_unique<TqzMessageService>(repository))
 {
@@ -26,6 +28,10 @@ void TqzServerMessageBroker::BroadCastMessage(const QUuid &sender, TqzMessageObj
 QString TqzServerMessageBroker::ClientMessageText(const QString &xml)
 {
     TqzMessageBroker reader;
+    // A text that is not XML at all is no message either: the client reads
+    // the one text of a message that cannot be read, not the XML parser's.
+    if (!QDomDocument().setContent(xml))
+        throw EqzError(QStringLiteral("非法的消息对象！"));
     const std::unique_ptr<TqzMessageObject> message = reader.CreatMessageObject(xml);
     // The notices of the settings, base information and terminals are the
     // server's alone: a client that sent one would speak for the server.

@@ -20,6 +20,7 @@
 #include "qzActionPermit.h"
 #include "qzClientClasses.h"
 #include "qzClientDBUtils.h"
+#include "qzClientHooks.h"
 #include "qzFormAction.h"
 #include "qzFramework.h"
 #include "qzHomeFolder.h"
@@ -51,6 +52,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QMainWindow>
 
@@ -687,6 +689,29 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
         QApplication::processEvents();
     }
     EXPECT_EQ(pages->count(), tabs - 1);
+}
+
+// The tool bar shows each action of the form with its glyph, the host's
+// small image of the action's index, beside its caption.
+TEST_F(BillActionFormTest, TheToolBarShowsTheActionsGlyphs)
+{
+    StartClient();
+    Open(QStringLiteral("采购入库单"));
+    auto *bar = form->findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    const auto button = [&](const QString &caption) -> QAction * {
+        for (QAction *action : bar->actions())
+            if (action->text() == caption)
+                return action;
+        return nullptr;
+    };
+    for (const auto &[caption, image] : {std::pair{"退出", 28}, {"列配置", 193}}) {
+        QAction *item = button(QString::fromUtf8(caption));
+        ASSERT_NE(item, nullptr) << caption;
+        const QImage shown = item->icon().pixmap(QSize(16, 16)).toImage();
+        EXPECT_FALSE(shown.isNull()) << caption;
+        EXPECT_EQ(shown, ClientHooks().SmallImages.value(image).pixmap(QSize(16, 16)).toImage()) << caption;
+    }
 }
 
 TEST_F(BillActionFormTest, ADiscardedBillMakesWayForANewOne)

@@ -5,7 +5,9 @@
 // one account that hold back no other account of the same address, guesses
 // at a VIP card's password made to wait, one text for every failed login, an
 // element with 200,000 attributes refused at once, a full disk told as such
-// (a small tmpfs), a client's statement cancelled at its time limit, answers
+// (a small tmpfs), a database the engine stopped work on told as such and
+// opened anew once repaired, a profile that cannot be written told as such
+// (a read-only mount), a client's statement cancelled at its time limit, answers
 // held to their bound, and the database's path and the engine's monitoring
 // out of a client's reach.
 
@@ -15,6 +17,7 @@
 #include "RunningServer.h"
 #include "ServerProcess.h"
 #include "TestApplication.h"
+#include "TestDatabase.h"
 #include "TestFolders.h"
 #include "TestRemoting.h"
 #include "TestStreams.h"
@@ -310,6 +313,156 @@ TEST(ServerLimits, AFullDiskIsToldAsSuch)
         EXPECT_NO_THROW(system->SaveSysLog(QStringLiteral("又有空间了")));
     }
     FirebirdTools::ExpectValidDatabase(database);
+}
+
+namespace {
+
+// The texts a client reads when the engine stopped work on the profile's
+// database, and when the database file cannot be written.
+const QString kEngineStoppedText = QStringLiteral("数据库引擎在该账套的数据库上发生内部错误，已停止访问它，服务器将关闭并重新打开该数据库，"
+                                                  "请稍后再试！若一再出现，请管理员检查服务器的磁盘和数据库文件。");
+const QString kReadOnlyText =
+    QStringLiteral("账套的数据库文件不能写入（只读），请管理员检查服务器上数据库文件的权限和所在的磁盘！");
+
+// A store house whose address no other row of the profile holds.
+const QByteArray kBrokenAddress = "QzEngineStopMark-7c1e9a52b3d4f6081e2a";
+
+// The demo profile of the home with a store house the engine cannot read:
+// its record's last run of zeros (the address's room left and the empty
+// columns after it, as the engine compresses a record) made longer than
+// the record. Reading it, the engine finds a page that is not as it wrote
+// it, "decompression overran buffer", an internal consistency check after
+// which it does no more work on the database. Answers where the byte is
+// and what it was, to put back; -1 when the record is not laid out so.
+std::pair<qint64, char> AddBrokenStoreHouse(const QString &database)
+{
+    TestSupport::Exec(database, QStringLiteral("INSERT INTO STOREHOUSE (ID_, NAME_, CODE_, SHOP_ID, STOREHOUSECLASS_ID, "
+                                               "STOPED, ADDRESS) SELECT FIRST 1 9100001, 'Broken', 'BROKEN', SHOP_ID, "
+                                               "STOREHOUSECLASS_ID, 0, '%1' FROM STOREHOUSE")
+                                    .arg(QString::fromLatin1(kBrokenAddress)));
+    QFile file(database);
+    if (!file.open(QIODevice::ReadWrite))
+        return {-1, 0};
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(kBrokenAddress);
+    if (at < 0 || bytes.indexOf(kBrokenAddress, at + 1) >= 0)
+        return {-1, 0};
+    // Runs of 128 zeros (0x80 0x00), then the last, shorter one.
+    qsizetype run = at + kBrokenAddress.size();
+    while (run + 1 < bytes.size() && uchar(bytes[run]) == 0x80 && bytes[run + 1] == 0)
+        run += 2;
+    if (run + 1 >= bytes.size() || uchar(bytes[run]) <= 0x80 || bytes[run + 1] != 0)
+        return {-1, 0};
+    file.seek(run);
+    file.write("\x80", 1);
+    return {run, bytes[run]};
+}
+
+void PutBack(const QString &database, std::pair<qint64, char> broken)
+{
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(broken.first);
+    file.write(&broken.second, 1);
+}
+
+} // namespace
+
+// The engine stops work on the profile's database after a consistency
+// check (a record it cannot read as it wrote it): the client hears so in
+// the system's words, at every call that meets the cause, and the log says
+// so by name. The server closes its connections to the database at once,
+// the idle ones of its pools too (a client's statement left one as the
+// client user, which alone would keep the engine from opening the database
+// anew), so that the calls that do not meet the cause are served; once the
+// record is whole again, so are those that read it, without a restart.
+TEST(ServerLimits, AnEngineThatStoppedIsNamedAndTheDatabaseOpenedAgainOnceRepaired)
+{
+    Home home;
+    const QString database = home.file(QStringLiteral("Data/Demo.WDB"));
+    const auto broken = AddBrokenStoreHouse(database);
+    ASSERT_GE(broken.first, 0) << "the store house's record is not laid out as the test knows it";
+    const QString goods = QStringLiteral("SELECT COUNT(*) FROM GOODS");
+    {
+        Running program(home);
+        ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+        const auto channel = program.LoggedIn(kAdministrator, kAdministratorPassword);
+        const auto system = CoqzSystemService::Create(message(), channel);
+        EXPECT_FALSE(system->GetDataSet(goods).toByteArray().isEmpty());
+        const auto baseInfo = CoqzBaseInfoService::Create(message(), channel);
+
+        EXPECT_EQ(RemoteRefusal([&] { baseInfo->GetStoreHouses(); }), kEngineStoppedText);
+        EXPECT_FALSE(baseInfo->GetEmployees().Bytes().isEmpty());
+        EXPECT_FALSE(system->GetDataSet(goods).toByteArray().isEmpty());
+        EXPECT_EQ(RemoteRefusal([&] { baseInfo->GetStoreHouses(); }), kEngineStoppedText);
+        const QString log = program.server.Errors();
+        EXPECT_TRUE(log.contains(QStringLiteral(
+            "The database engine stopped work on a profile's database after an internal consistency check")))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("1 idle connections of '演示账套 (client user)' no longer work")))
+            << log.toStdString();
+
+        PutBack(database, broken);
+        EXPECT_FALSE(baseInfo->GetStoreHouses().Bytes().isEmpty());
+        EXPECT_TRUE(ClientLogin(program.Channel(), QString::number(kClerk), kClerkPassword, kDemoProfile));
+    }
+    FirebirdTools::ExpectValidDatabase(database);
+}
+
+// A stop asked for while clients call a database the engine stopped work
+// on ends within its ten seconds.
+TEST(ServerLimits, AStopEndsInTimeWhileTheEngineHasStopped)
+{
+    Home home;
+    ASSERT_GE(AddBrokenStoreHouse(home.file(QStringLiteral("Data/Demo.WDB"))).first, 0);
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    std::atomic<int> refused{0};
+    std::atomic<int> answered{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::jthread> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.emplace_back([&] {
+            const auto baseInfo =
+                CoqzBaseInfoService::Create(message(), program.LoggedIn(kAdministrator, kAdministratorPassword));
+            while (!stop) {
+                try {
+                    baseInfo->GetStoreHouses();
+                    ++answered;
+                } catch (const std::exception &) {
+                    ++refused;
+                }
+            }
+        });
+    while (refused < 20 && answered < 1000 && program.server.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(program.server.Stop(SIGTERM)) << program.server.Errors().toStdString();
+    stop = true;
+}
+
+// A profile whose file cannot be written (its folder on a read-only mount):
+// the start says so, naming the profile, and a login to it is told so
+// instead of a missing permit.
+TEST(ServerLimits, AProfileThatCannotBeWrittenIsToldAsSuch)
+{
+    Home home;
+    const QByteArray data = QFile::encodeName(home.file(QStringLiteral("Data")));
+    if (::mount(data.constData(), data.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "a folder cannot be mounted here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(data.constData(), MNT_DETACH); });
+    ASSERT_EQ(::mount(nullptr, data.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    EXPECT_TRUE(program.server.Errors().contains(QStringLiteral("账套“演示账套”的数据库文件")))
+        << program.server.Errors().toStdString();
+    EXPECT_TRUE(program.server.Errors().contains(QStringLiteral("不能写入（Read-only file system）")))
+        << program.server.Errors().toStdString();
+    EXPECT_EQ(RemoteRefusal([&] {
+                  ClientLogin(program.Channel(), QString::number(kAdministrator), kAdministratorPassword, kDemoProfile);
+              }),
+              kReadOnlyText);
 }
 
 // A client's statement that runs past the time limit of the settings - a

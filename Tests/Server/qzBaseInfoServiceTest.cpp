@@ -261,6 +261,9 @@ TEST_F(qzBaseInfoService, ExistenceChecksAndPositionsOfATable)
     Exec(QStringLiteral("insert into STOREHOUSE (ID_, NAME_, CODE_, SHOP_ID) values (30102, '分店仓', 'B-1', 3)"));
     EXPECT_TRUE(clerk->service->BaseInfoObjectExistsByCode(QStringLiteral("O'K"), QStringLiteral("storehouse")));
     EXPECT_FALSE(clerk->service->BaseInfoObjectExistsByCode(QStringLiteral("B-1"), QStringLiteral("storehouse")));
+    // The goods belong to no shop: their code is found whoever asks.
+    EXPECT_TRUE(clerk->service->BaseInfoObjectExistsByCode(QStringLiteral("YL001"), QStringLiteral("Goods")));
+    EXPECT_FALSE(clerk->service->BaseInfoObjectExistsByCode(QStringLiteral("YL999"), QStringLiteral("Goods")));
 
     EXPECT_EQ(clerk->service->GetNewPosIndex(QStringLiteral("Factory")), 2);
     Exec(QStringLiteral("update FACTORY set POSINDEX = null"));

@@ -429,7 +429,7 @@ TEST_F(ProfileOnFirebirdServer, UpgradeCommandUpgradesADemoProfileOnTheServer)
     TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
                           home.file(QStringLiteral("Template/Template.wdb")));
     Server server(home, {QStringLiteral("/u")});
-    ASSERT_TRUE(server.Finish(1200000)) << server.Errors().toStdString();
+    ASSERT_TRUE(server.FinishWhileWorking()) << server.Errors().toStdString();
     EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
     const QString templateVersion =
         TestSupport::Value(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")), versionSql).toString();

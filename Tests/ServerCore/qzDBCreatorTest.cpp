@@ -12,6 +12,7 @@
 #include "qzHomeFolder.h"
 #include "qzXml.h"
 
+#include "ProcessProgress.h"
 #include "TestDatabase.h"
 #include "Raised.h"
 #include "TestFolders.h"
@@ -327,7 +328,7 @@ TEST_F(DBCreatorTest, CommandLineToolRunsTheToolsAndReportsFailures)
         QProcess tool;
         tool.setWorkingDirectory(m_home->path());
         tool.start(BinFile(QStringLiteral("qzDBTool")), QStringList{QStringLiteral("--home"), m_home->path()} + args);
-        EXPECT_TRUE(tool.waitForFinished(120000));
+        EXPECT_TRUE(TestSupport::WaitWhileWorking(tool));
         if (errors)
             *errors = tool.readAllStandardError();
         return tool.exitCode();

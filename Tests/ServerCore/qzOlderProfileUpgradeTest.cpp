@@ -13,6 +13,7 @@
 #include "UpgradeFixture.h"
 
 #include "LoginSupport.h"
+#include "ProcessProgress.h"
 #include "ServerProcess.h"
 #include "TestRemoting.h"
 
@@ -50,7 +51,7 @@ void RunTool(const QString &program, const QStringList &arguments)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    ASSERT_TRUE(process.waitForFinished(300000)) << program.toStdString();
+    ASSERT_TRUE(TestSupport::WaitWhileWorking(process)) << program.toStdString() << " stopped working before its end";
     ASSERT_TRUE(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         << program.toStdString() << ": " << process.readAll().toStdString();
 }
@@ -340,7 +341,7 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
     const qint64 cpuBefore = ChildrenCpuMs();
     {
         TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
-        ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
+        ASSERT_TRUE(upgrade.FinishWhileWorking()) << upgrade.Errors().toStdString();
         EXPECT_TRUE(upgrade.EndedWithZero()) << upgrade.Output().toStdString() << upgrade.Errors().toStdString();
         // The administrator hears of the user left with the empty password.
         EXPECT_EQ(upgrade.Errors().contains(QStringLiteral("用户“李四”（编号002）原来没有设置密码")), passwordsMove)
@@ -459,7 +460,7 @@ TEST(OlderProfileUpgradeKill, NeverLeavesAHalfUpgradeAndTheNextOneKeepsEveryPass
     EXPECT_GE(killed, 4) << "the upgrade ended too soon to be killed at many moments";
     {
         TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
-        ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
+        ASSERT_TRUE(upgrade.FinishWhileWorking()) << upgrade.Errors().toStdString();
         EXPECT_TRUE(upgrade.EndedWithZero()) << upgrade.Output().toStdString() << upgrade.Errors().toStdString();
     }
     EXPECT_EQ(Version(h.demo), Version(h.templateFile));
@@ -563,7 +564,7 @@ TEST(OlderProfileUpgradeFailure, EndsAndLeavesTheProfileAsItWas)
     const QByteArray bytes = Checksum(h.demo);
 
     TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
-    ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
+    ASSERT_TRUE(upgrade.FinishWhileWorking()) << upgrade.Errors().toStdString();
     EXPECT_EQ(upgrade.ExitCode(), 1);
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("执行脚本aliases.sql发生错误")))
         << upgrade.Errors().toStdString();
@@ -580,8 +581,8 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
 
     TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
     // The copy beside the profile is made as the upgrade begins.
-    for (int i = 0; i < 2400 && upgrade.Running() && !QFile::exists(h.home.file(kWorkFile)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!QFile::exists(h.home.file(kWorkFile)) && !upgrade.Finish(50) && upgrade.Running())
+        ;
     ASSERT_TRUE(upgrade.Running()) << upgrade.Errors().toStdString();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(upgrade.Running()) << "the upgrade ended before the signal";
@@ -618,7 +619,7 @@ TEST(OlderProfileUpgradeFailure, IsNotPutInPlaceWhileAnotherProgramHasTheProfile
         << error.toStdString();
 
     TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
-    ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
+    ASSERT_TRUE(upgrade.FinishWhileWorking()) << upgrade.Errors().toStdString();
     EXPECT_EQ(upgrade.ExitCode(), 1);
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("账套数据库正被其他程序使用，不能升级！")))
         << upgrade.Errors().toStdString();

@@ -215,8 +215,10 @@ TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselve
     for (const TqzMessageObject *notice : std::initializer_list<const TqzMessageObject *>{&settings, &baseInfo, &terminal})
         EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, notice->ToXML()); }),
                   QStringLiteral("此类消息只能由服务器发出，客户端不能发送！"));
-    EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, QStringLiteral("<x/>")); }),
-              QStringLiteral("非法的消息对象！"));
+    for (const QString &notMessage : {QStringLiteral("<x/>"), QString(), QStringLiteral("hello")})
+        EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, notMessage); }),
+                  QStringLiteral("非法的消息对象！"))
+            << notMessage.toStdString();
     for (Client *c : {&sender, &target, &other})
         EXPECT_TRUE(c->Fetch().isEmpty());
 

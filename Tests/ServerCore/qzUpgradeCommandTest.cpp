@@ -30,7 +30,7 @@ QString State(const QString &file)
 void RunUpgrade(const TestSupport::ServerHome &home)
 {
     TestSupport::ServerProcess server(home, {QStringLiteral("/u")});
-    ASSERT_TRUE(server.Finish(240000)) << server.Errors().toStdString();
+    ASSERT_TRUE(server.FinishWhileWorking()) << server.Errors().toStdString();
     EXPECT_TRUE(server.EndedWithZero()) << server.Output().toStdString() << server.Errors().toStdString();
 }
 

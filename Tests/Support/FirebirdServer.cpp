@@ -1,5 +1,6 @@
 #include "FirebirdServer.h"
 
+#include "ProcessProgress.h"
 #include "TestRemoting.h"
 
 #include "IBCConnection.h"
@@ -286,7 +287,7 @@ bool FirebirdServer::start()
                    .arg(security, QLatin1String(SecurityScript), m_adminPassword, ClientUser(), m_clientPassword)
                    .toUtf8());
     isql.closeWriteChannel();
-    if (!isql.waitForFinished(120000) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
+    if (!WaitWhileWorking(isql) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
         m_failure = QStringLiteral("The Firebird server's security database was not made:\n")
                     + QString::fromLocal8Bit(isql.readAll());
         return false;

@@ -1,5 +1,7 @@
 #include "FirebirdTools.h"
 
+#include "ProcessProgress.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -10,18 +12,17 @@ namespace FirebirdTools {
 
 namespace {
 
-// The tool's exit code (-1 when it did not end within the limit) and all it
-// printed.
-std::pair<int, QString> run(const QString &program, const QStringList &arguments, const QByteArray &input,
-                            int limitMs = 60000)
+// The tool's exit code (-1 when it stopped working before its end) and all
+// it printed.
+std::pair<int, QString> run(const QString &program, const QStringList &arguments, const QByteArray &input)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(limitMs))
-        return {-1, program + QStringLiteral(" did not end")};
+    if (!TestSupport::WaitWhileWorking(process))
+        return {-1, program + QStringLiteral(" stopped working before its end: ") + QString::fromUtf8(process.readAll())};
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 
@@ -73,12 +74,10 @@ QString Isql(const QString &file, const QByteArray &script)
 
 namespace {
 
-// gbak gets two minutes: a profile's backup or restore takes a while on a
-// busy machine.
 void gbak(const QString &mode, const QString &from, const QString &to)
 {
     const auto [code, text] =
-        run(QStringLiteral("gbak"), {mode, QStringLiteral("-user"), QStringLiteral("SYSDBA"), from, to}, {}, 120000);
+        run(QStringLiteral("gbak"), {mode, QStringLiteral("-user"), QStringLiteral("SYSDBA"), from, to}, {});
     ASSERT_EQ(code, 0) << from.toStdString() << " -> " << to.toStdString() << ": " << text.toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "LibreOffice.h"
 
+#include "ProcessProgress.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -37,7 +39,7 @@ bool runLibreOffice(const QString &file, const QString &filter, const QString &o
     process.start(program, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
                             filter, QStringLiteral("--outdir"), outDir, file});
-    const bool finished = process.waitForFinished(180000);
+    const bool finished = WaitWhileWorking(process);
     *output = QString::fromUtf8(process.readAll());
     if (!finished || process.exitCode() != 0) {
         process.kill();

@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "ProcessProgress.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -182,6 +184,11 @@ bool ServerProcess::Stop(int signal, int limitMs)
 {
     ::kill(pid_t(m_process.processId()), signal);
     return Finish(limitMs);
+}
+
+bool ServerProcess::FinishWhileWorking()
+{
+    return WaitWhileWorking(m_process);
 }
 
 bool ServerProcess::Finish(int limitMs)

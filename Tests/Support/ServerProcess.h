@@ -79,6 +79,10 @@ public:
     // Sends the signal; true when the program then ended within the limit.
     bool Stop(int signal, int limitMs = StopLimitMs);
     bool Finish(int limitMs);
+    // Waits for the program's end as long as it works (an upgrade, "/u"):
+    // false when it did nothing for the stall limit of WaitWhileWorking
+    // (ProcessProgress.h) and is still there.
+    bool FinishWhileWorking();
     // SIGKILL: the program ends at once, with nothing put in order.
     void Kill();
     // Milliseconds since the program was started (its exec done).

@@ -1,5 +1,7 @@
 #include "SpreadsheetText.h"
 
+#include "ProcessProgress.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
@@ -17,7 +19,7 @@ QStringList SpreadsheetRows(const QString &fileName)
     QProcess process;
     process.start(reader, {QStringLiteral("-d"), QStringLiteral("utf-8"), QStringLiteral("-q"), QStringLiteral("0"),
                            QStringLiteral("-c"), QStringLiteral("\t"), fileName});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!WaitWhileWorking(process) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << "xls2csv refused " << fileName.toStdString() << ": "
                       << process.readAllStandardError().toStdString();
         return {};

@@ -2,6 +2,7 @@
 // programs and isql can open, with users whose passwords are stored as
 // salted hashes.
 
+#include "ProcessProgress.h"
 #include "ProfileFixture.h"
 #include "qzTemplateVersion.h"
 
@@ -66,7 +67,7 @@ TEST_F(DemoProfileTest, IsqlListsTheDemoGoodsWithTheirChineseNames)
     ASSERT_TRUE(process.waitForStarted());
     process.write("select name_, unit from goods order by posindex;\n");
     process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(TestSupport::WaitWhileWorking(process));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     for (const char *name : {"可乐", "矿泉水", "红烧牛肉面", "抽纸", "中性笔", "智能手机", "箱"})

@@ -2,6 +2,7 @@
 // failed, and leaves no template files behind.
 
 #include "ProfileFixture.h"
+#include "ProcessProgress.h"
 
 #include <QtCore/QProcess>
 
@@ -35,7 +36,7 @@ TEST(TemplateBuilderTest, FailingScriptIsReportedAndLeavesNoFiles)
                   {QStringLiteral("--scripts"), root.filePath(QStringLiteral("Scripts")),
                    QStringLiteral("--demo"), root.filePath(QStringLiteral("Demo.sql")),
                    QStringLiteral("--home"), root.filePath(QStringLiteral("Home"))});
-    ASSERT_TRUE(builder.waitForFinished(120000));
+    ASSERT_TRUE(TestSupport::WaitWhileWorking(builder));
     EXPECT_EQ(builder.exitCode(), 1);
     const QString message = QString::fromUtf8(builder.readAllStandardError());
     EXPECT_TRUE(message.contains(QStringLiteral("10_Bad.sql:3:"))) << message.toStdString();

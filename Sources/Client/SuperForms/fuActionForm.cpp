@@ -28,6 +28,14 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
+namespace {
+
+// The image of an action of the form, as an index of the host's small
+// images.
+const char *const kImageIndex = "qzImageIndex";
+
+} // namespace
+
 TqzActionForm::TqzActionForm(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QString());
@@ -60,6 +68,10 @@ TqzActionForm::TqzActionForm(QWidget *parent) : QWidget(parent)
     actBarCodePrintStyle = NewAction(QStringLiteral("actBarCodePrintStyle"), QStringLiteral("条码标签打印样式"));
     actBarCodePrint = NewAction(QStringLiteral("actBarCodePrint"), QStringLiteral("条码标签打印"));
     actBarCodePrintView = NewAction(QStringLiteral("actBarCodePrintView"), QStringLiteral("条码标签预览"));
+    SetActionImage(actExit, 28);
+    SetActionImage(actGridColumnCustomize, 193);
+    SetActionImage(actQuickExport, 55);
+    SetActionImage(actBarCodePrint, 320);
     GridPopupMenu = new QMenu(this);
     GridPopupMenu->setObjectName(QStringLiteral("GridPopupMenu"));
     // The form previews keys: its own children's presses reach it first.
@@ -86,6 +98,14 @@ QAction *TqzActionForm::NewAction(const QString &name, const QString &caption, c
         m_handlers.insert(action, std::move(onExecute));
     connect(action, &QAction::triggered, this, [this, action] { ExecuteAction(action); });
     return action;
+}
+
+// The image index stays with the action: the form's creation gives every
+// action its image again from the host's list as it is then.
+void TqzActionForm::SetActionImage(QAction *action, int image)
+{
+    action->setProperty(kImageIndex, image);
+    action->setIcon(ClientHooks().SmallImages.value(image));
 }
 
 void TqzActionForm::SetOnExecute(QAction *action, std::function<void()> onExecute)
@@ -142,6 +162,10 @@ void TqzActionForm::FormCreate()
 {
     if (IqzActionController *controller = ActionController())
         m_barManager = controller->GetBarManager();
+    // The action list takes the host's small images.
+    for (QAction *action : std::as_const(m_actions))
+        if (const QVariant image = action->property(kImageIndex); image.isValid())
+            SetActionImage(action, image.toInt());
     if (cxScreenWidth() < 1024)
         AdjustForSmallScreen();
     InitControls();
@@ -269,8 +293,8 @@ TdxBarItem *TqzActionForm::BarItemOf(QAction *action) const
     return m_barItems.value(action);
 }
 
-// A bar item mirrors its action's caption, enabled and shown state, and
-// runs the action when clicked.
+// A bar item mirrors its action's caption, glyph, enabled and shown state,
+// and runs the action when clicked.
 TdxBarItem *TqzActionForm::barItemFor(QAction *action)
 {
     if (TdxBarItem *item = m_barItems.value(action))
@@ -279,6 +303,7 @@ TdxBarItem *TqzActionForm::barItemFor(QAction *action)
     item->Action = action;
     auto sync = [item, action] {
         item->SetCaption(action->text());
+        item->setIcon(action->icon());
         item->setEnabled(action->isEnabled());
         item->setVisible(action->isVisible());
     };
@@ -321,6 +346,7 @@ TdxBarItem *TqzActionForm::AddDropDownButton(QAction *action, std::initializer_l
         if (entry == action) {
             // The button's own action in its menu: a second item for it.
             auto *again = m_barManager->AddItem(action->objectName() + QStringLiteral("Menu"), action->text());
+            again->setIcon(action->icon());
             connect(again, &QAction::triggered, action, [action] { Run(action); });
             connect(action, &QAction::changed, again, [again, action] { again->setEnabled(action->isEnabled()); });
             connect(this, &QObject::destroyed, again, &QObject::deleteLater);

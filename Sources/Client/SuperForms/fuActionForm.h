@@ -4,8 +4,8 @@
 // one tool bar per form from the form's actions and gives descendants the
 // operations that put buttons, drop-down buttons and sub-menus on it, and
 // fixes the keys shared by all plug-in forms: Enter moves to the next field
-// outside grids, Esc closes the tab, and the actions' short cuts work
-// anywhere in the form.
+// outside grids, Esc closes the tab (in a grid cell's editor it drops what
+// was typed there), and the actions' short cuts work anywhere in the form.
 //
 // The form action makes the form and hands it the action right away
 // (SetActionObject); the first hand-over runs FormCreate, whose virtual
@@ -93,6 +93,9 @@ public:
     // actExit). Actions that are enabled by a rule set it in UpdateActions.
     QAction *NewAction(const QString &name, const QString &caption, const QKeySequence &shortcut = {},
                        std::function<void()> onExecute = nullptr);
+    // The action's glyph: the image of that index of the host's small
+    // images, which the action list holds; its tool-bar buttons show it.
+    void SetActionImage(QAction *action, int image);
     void SetOnExecute(QAction *action, std::function<void()> onExecute);
     // Runs the action's handler: the connection checked first (not for
     // actExit), the silent abort dropped, any other failure told as a tip

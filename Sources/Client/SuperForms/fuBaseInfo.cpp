@@ -28,6 +28,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,10 @@ TfmBaseInfoForm::TfmBaseInfoForm(QWidget *parent) : TqzActionForm(parent)
                                           : cdsClassTree.FieldByName(QStringLiteral("Id_")).AsLargeInt();
         BaseInfoAction()->EditClass(id);
     });
+    for (const auto &[action, image] : {std::pair{aiNew, 306}, {aiModify, 308}, {aiDelete, 307}, {aiRefresh, 304},
+                                        {aiSave, 303}, {aiCancel, 305}, {actQueryAny, 2}, {actPrint, 36},
+                                        {actPrintPreview, 37}, {actStyles, 60}, {actClass, 159}})
+        SetActionImage(action, image);
     SetOnExecute(actExit, [this] { actExitExecute(); });
     TreePopupMenu = new QMenu(this);
     TreePopupMenu->setObjectName(QStringLiteral("TreePopupMenu"));

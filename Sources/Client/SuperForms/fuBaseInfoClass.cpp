@@ -134,6 +134,7 @@ TfmBaseInfoClass::TfmBaseInfoClass(QWidget *parent) : TfmBaseInfoForm(parent)
 
     actNewChild = NewAction(QStringLiteral("actNewChild"), QStringLiteral("新建下级"), QKeySequence(Qt::CTRL | Qt::Key_M),
                             [this] { actNewChildExecute(); });
+    SetActionImage(actNewChild, 275);
 }
 
 TfmBaseInfoClass::~TfmBaseInfoClass() = default;

@@ -8,6 +8,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
 #include <QtCore/QScopeGuard>
@@ -56,6 +57,8 @@ void closeConnectionsAtOnce(std::vector<std::unique_ptr<TIBCConnection>> &closin
 } // namespace
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPools, "qz.dataaccess.pools")
 
 qint64 steadyClock()
 {
@@ -116,6 +119,9 @@ struct TDAConnectionManager::Private
     // given back or opened (under the mutex).
     QHash<QString, int> opening;
     QWaitCondition changed;
+    // TIBCConnection::ConnectionsLost() when the idle connections were last
+    // asked whether they still work (sweep).
+    quint64 sweptAt = 0;
 
     const TDAConnectionDefinition *find(const QString &name) const
     {
@@ -195,6 +201,73 @@ struct TDAConnectionManager::Private
                 clearDefinition(old.Name, closing);
         }
         definitions = loaded;
+    }
+
+    // A connection was lost somewhere since the last look: every idle
+    // connection pooled before that is asked whether it still works, and
+    // those that do not are closed at once, of every pool. Where the engine
+    // stopped work on a database (EIBCError::EngineStopped), no attachment
+    // of it works again and none can be made while one is open: the
+    // database is opened anew only once the last of them is closed, which
+    // a pool that no call draws from would otherwise put off until its
+    // connections' idle time is up.
+    void sweep()
+    {
+        struct Asked
+        {
+            QString key;
+            quint64 gen;
+            Idle idle;
+        };
+        std::vector<Asked> asked;
+        const quint64 lost = TIBCConnection::ConnectionsLost();
+        {
+            QMutexLocker lock(&mutex);
+            if (sweptAt == lost)
+                return;
+            sweptAt = lost;
+            for (auto &[key, list] : idle) {
+                for (auto i = list.begin(); i != list.end();) {
+                    if (i->lostSeen == lost) {
+                        ++i;
+                        continue;
+                    }
+                    asked.push_back(Asked{key, generation.value(key), std::move(*i)});
+                    i = list.erase(i);
+                }
+            }
+        }
+        std::vector<std::unique_ptr<TIBCConnection>> closing;
+        QHash<QString, int> closed;
+        for (Asked &a : asked) {
+            if (a.idle.connection->Ping())
+                continue;
+            ++closed[a.key];
+            closing.push_back(std::move(a.idle.connection));
+        }
+        for (auto it = closed.cbegin(); it != closed.cend(); ++it) {
+            QString pool = it.key();
+            pool.replace(QStringLiteral("\u0001CLIENT"), QStringLiteral(" (client user)"));
+            qCWarning(lcPools, "%d idle connections of '%s' no longer work (the database engine stopped work on the "
+                               "database, or the connection to it was lost): closed, the next call opens it anew",
+                      it.value(), qUtf8Printable(pool));
+        }
+        closeConnectionsAtOnce(closing);
+        QMutexLocker lock(&mutex);
+        for (Asked &a : asked) {
+            if (!a.idle.connection)
+                continue;
+            if (pooling && generation.value(a.key) == a.gen && int(idle[a.key].size()) < maxPoolSize) {
+                a.idle.lostSeen = lost;
+                idle[a.key].push_back(std::move(a.idle));
+            } else {
+                closing.push_back(std::move(a.idle.connection));
+            }
+        }
+        if (!asked.empty())
+            changed.wakeAll();
+        lock.unlock();
+        closeConnectionsAtOnce(closing);
     }
 
     static void release(const std::weak_ptr<Private> &weak, const QString &key, quint64 gen, quint64 lostSeen,
@@ -487,6 +560,7 @@ std::shared_ptr<TIBCConnection> TDAConnectionManager::acquire(const QString &nam
 {
     const TDAConnectionDefinition def = d->definition(name);
     const QString key = client ? clientPoolKey(def.Name) : poolKey(def.Name);
+    d->sweep();
     std::unique_ptr<TIBCConnection> connection;
     quint64 gen = 0;
     bool pooling = false;

@@ -26,13 +26,16 @@
 // threads; each connection serves one thread at a time.
 //
 // A connection whose database or server went away (a Firebird server that
-// stopped or restarted, a database shut down) still looks connected: the
-// pool asks it (TIBCConnection::Ping) before it hands it out whenever a
-// connection was lost anywhere in the process since it was pooled, and a
-// connection to a server that stayed unused for two seconds, and before it
-// takes one back that was in use while a connection was lost. One that
-// does not answer is closed and never handed out again, so the first call
-// after a server is back opens a new one.
+// stopped or restarted, a database shut down, a database the engine stopped
+// work on after a consistency check) still looks connected: when a
+// connection was lost anywhere in the process, the next acquire asks every
+// idle connection of every pool (TIBCConnection::Ping) and closes those
+// that do not answer (and logs how many); the pool also asks a connection
+// to a server that stayed unused for two seconds before it hands it out,
+// and one that was in use while a connection was lost before it takes it
+// back. One that does not answer is never handed out again, so the first
+// call after a server is back opens a new one, and a database the engine
+// stopped work on is opened anew once its last attachment is closed.
 //
 // Every definition has a second pool: connections as the client user, a
 // database user with restricted grants on which statements that clients

@@ -30,11 +30,13 @@ std::atomic<quint64> lostConnections{0};
 
 // The codes of a status that say the attachment is gone: the network to
 // the server failed (a server that stopped or restarted), the connection
-// was lost or shut down, the database shut down.
+// was lost or shut down, the database shut down, or the engine stopped work
+// on the database after a consistency check (isc_bug_check: nothing
+// attached to it works again until every attachment is closed).
 bool connectionLostIn(const QList<long> &codes)
 {
     for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
-                            isc_conn_lost, isc_shutdown, isc_att_shutdown})
+                            isc_conn_lost, isc_shutdown, isc_att_shutdown, isc_bug_check})
         if (codes.contains(code))
             return true;
     return false;
@@ -88,6 +90,7 @@ EIBCError makeError(IStatus *status)
     const int sqlCode = errors ? int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(errors))) : 0;
     EIBCError error(text, sqlCode, codes, osError);
     error.SetOpenedElsewhere(codes.contains(isc_already_opened));
+    error.SetEngineStopped(codes.contains(isc_bug_check));
     if (connectionLostIn(codes)) {
         error.SetConnectionLost(true);
         lostConnections.fetch_add(1, std::memory_order_relaxed);

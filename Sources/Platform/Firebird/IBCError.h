@@ -31,6 +31,14 @@ public:
     // down): the attachment is of no use any more.
     bool ConnectionLost() const { return m_connectionLost; }
     void SetConnectionLost(bool lost) { m_connectionLost = lost; }
+    // Whether the engine stopped work on the database after an internal
+    // consistency check of its own (a "bugcheck": a page it cannot read as
+    // it wrote it, a write that failed halfway): every attachment of this
+    // process to that database answers this error from then on, and a new
+    // one is refused, until all of them are closed; the next one then opens
+    // the database anew. Such a status also counts as ConnectionLost.
+    bool EngineStopped() const { return m_engineStopped; }
+    void SetEngineStopped(bool stopped) { m_engineStopped = stopped; }
     // Whether the database could not be opened because another process's
     // engine has it open (the embedded engine opens a file for itself).
     bool OpenedElsewhere() const { return m_openedElsewhere; }
@@ -44,4 +52,5 @@ private:
     int m_osError = 0;
     bool m_connectionLost = false;
     bool m_openedElsewhere = false;
+    bool m_engineStopped = false;
 };

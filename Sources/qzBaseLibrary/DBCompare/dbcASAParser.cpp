@@ -1370,10 +1370,15 @@ QString TASAParser::GetDefaultValue()
         value = number();
         GetSy();
         break;
-    case sy_String:
-        value = QuoteCh + StrValue + QuoteCh;
+    case sy_String: {
+        // The text's own quotes doubled again, as the script wrote them:
+        // the default is written back into DDL as it is kept.
+        QString text = StrValue;
+        text.replace(QuoteCh, QString(2, QuoteCh));
+        value = QuoteCh + text + QuoteCh;
         GetSy();
         break;
+    }
     case sy_Minus:
     case sy_Plus: {
         const bool minus = Sy == sy_Minus;

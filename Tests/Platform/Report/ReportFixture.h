@@ -7,6 +7,8 @@
 #include "frxClass.h"
 #include "frxDBSet.h"
 
+#include "ProcessProgress.h"
+
 #include <QtCore/QProcess>
 
 #include <memory>
@@ -119,7 +121,7 @@ inline QString RunTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!TestSupport::WaitWhileWorking(process) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -55,7 +55,7 @@ protected:
         QProcess process;
         process.start(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
                                 QStringLiteral("--convert-to"), to, QStringLiteral("--outdir"), dir.path(), source});
-        EXPECT_TRUE(process.waitForFinished(300000)) << "soffice did not finish";
+        EXPECT_TRUE(TestSupport::WaitWhileWorking(process)) << "soffice stopped working before its end";
         QFile converted(dir.filePath(QFileInfo(name).completeBaseName() + u'.' + extension));
         EXPECT_TRUE(converted.open(QIODevice::ReadOnly))
             << process.readAllStandardError().toStdString() << process.readAllStandardOutput().toStdString();

@@ -187,7 +187,8 @@ TEST(TASAParser, DefaultValuesAreKeptInTheirWrittenForm)
         {"global autoincrement", "global autoincrement", true},
         {"newid()", "newid()", true},
         {"CURRENT xyz", "", true},
-        {"'a''b'", "'a'b'", true},
+        {"'a''b'", "'a''b'", true},
+        {"''''", "''''", true},
         {"1.50", "1.50", true},
         {"007", "7", true},
         {"Last   User", "Last   User", true},
@@ -203,6 +204,13 @@ TEST(TASAParser, DefaultValuesAreKeptInTheirWrittenForm)
         EXPECT_EQ(t->Fields.At(0)->DefaultValue.toStdString(), r.text) << r.written;
         EXPECT_EQ(t->Fields.At(0)->Nullable, r.nullable) << r.written;
         EXPECT_EQ(p.Errors(), 0) << r.written << p.Messages().join(u'\n').toStdString();
+        // The table's DDL as the comparison writes it reads again to the
+        // same default.
+        AsaParse again(t->Def());
+        TTblData *back = again.Table(QStringLiteral("DBA.t"));
+        ASSERT_TRUE(back && back->Fields.Count() == 1) << t->Def().toStdString();
+        EXPECT_EQ(back->Fields.At(0)->DefaultValue.toStdString(), r.text) << t->Def().toStdString();
+        EXPECT_EQ(again.Errors(), 0) << t->Def().toStdString() << again.Messages().join(u'\n').toStdString();
     }
 }
 
