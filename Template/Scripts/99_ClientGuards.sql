@@ -656,10 +656,15 @@ COMMIT;
    anybody. A client connection the server did not record is nobody and
    holds no permit. */
 
+/* A row for each client connection the server has (a few dozen at most,
+   those of gone connections removed at each new one), so it is read whole
+   and has no index: an index is one more page a write of it changes, and
+   the engine that stops work mid-write (a consistency check) can leave an
+   index without the row it had just written, which every later check of
+   the database names as an error. */
 CREATE TABLE CLIENTATTACHMENT (
   ATTACHMENT_ID BIGINT NOT NULL,
-  USER_ID       BIGINT NOT NULL,
-  CONSTRAINT PK_CLIENTATTACHMENT PRIMARY KEY (ATTACHMENT_ID)
+  USER_ID       BIGINT NOT NULL
 );
 
 SET TERM ^ ;

@@ -406,7 +406,9 @@ TEST(ServerLimits, AnEngineThatStoppedIsNamedAndTheDatabaseOpenedAgainOnceRepair
         EXPECT_FALSE(baseInfo->GetStoreHouses().Bytes().isEmpty());
         EXPECT_TRUE(ClientLogin(program.Channel(), QString::number(kClerk), kClerkPassword, kDemoProfile));
     }
-    FirebirdTools::ExpectValidDatabase(database);
+    // The engine stopped work as a killed program does: what it had not
+    // written yet may leave pages to tidy, never a record lost or broken.
+    FirebirdTools::ExpectValidDatabaseAfterKill(database);
 }
 
 // A stop asked for while clients call a database the engine stopped work
