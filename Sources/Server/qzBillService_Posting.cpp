@@ -529,10 +529,8 @@ void TqzBillService::CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool
     if (!MayHandleBillOf(Connection(), SessionUserId(), source->maker, true))
         throw EqzError(QStringLiteral("您无权查看其它人的单据！"));
     RequireBillTypePermit(Connection(), SessionUserId(), source->type, ptNew);
-    const QString making = QStringLiteral("复制单据");
-    RequireIssuedBillId(ADestBillId, making);
     RunInTransaction([&] {
-        RequireNewBillId(ADestBillId, making);
+        RequireNewBillId(ADestBillId, QStringLiteral("复制单据"));
         const auto run = [&](const char *name, bool withMaker) {
             TDACommand command(Connection(), Schema()->CommandByName(QLatin1String(name)));
             command.ParamByName(QStringLiteral("DESTBILL_ID")).SetValue(IdValue(ADestBillId));
