@@ -99,6 +99,10 @@ void TqzBillService::BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillI
     // The bill is made in the name of the one who asks for it.
     if (ABillMakerId != SessionUserId())
         throw EqzError(QStringLiteral("只能以当前登录的用户作为制单人生成单据！"));
+    // A new draft takes an id the server gave the session; a merge adds to
+    // a draft that is there.
+    if (!AIsMerge)
+        RequireIssuedBillId(ADestBillId, QStringLiteral("生成单据"));
     RunInTransaction(
         [&] {
             TDACommand build(Connection(), Schema()->CommandByName(QStringLiteral("P_BUILDBILLFROMORDERBILL")));
@@ -144,6 +148,7 @@ void TqzBillService::StopOrderBill(qint64 ABillId)
 void TqzBillService::MergeStockCheckBill(const QString &ABillIdListStr, RODateTime AStockCheckDate,
                                          qint64 ADestBillId, bool ANeedFillCode)
 {
+    RequireIssuedBillId(ADestBillId, QStringLiteral("合并盘点单"));
     RunInTransaction(
         [&] {
             // The procedure reads the list itself and refuses anything in

@@ -81,8 +81,9 @@ public:
     // Posts or red-words a bill by the profile's P_AUDITBILL_EX, for the
     // session's own user only, with the permit 审核 (红冲) of the bill's
     // type and, for another user's bill, "修改其它人单据"; a red word (of a posted bill only) posts a
-    // reversing copy with the id RedWordBillId, except for orders and price
-    // lists, which are red-worded in place. Announces the bill's partner and
+    // reversing copy with the id RedWordBillId (one the server gave the
+    // session that no bill has), except for orders and price lists, which
+    // are red-worded in place and take no id. Announces the bill's partner and
     // logistics company afterwards.
     void PostBill(const BillPostInfo *BillPostInfo_) override;
     // The checks before posting, and the cost prices of a draft's lines
@@ -116,7 +117,8 @@ public:
     ROBinary GetBillDataByStock(qint64 AStoreHouseId, RODateTime AStockCheckDate) override;
     // The draft ADestBillId from an order, or the order's lines added to it
     // (AIsMerge, never given a new code), made by the session's own user
-    // only; failures answer "生成单据数据发生错误!" and their text.
+    // only, a new draft under an id the server gave the session; failures
+    // answer "生成单据数据发生错误!" and their text.
     void BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillId, qint32 ADestBillTypeId, bool AIsMerge,
                                 bool AIsNewBillCodeAfterSave, qint64 ABillMakerId, bool AIsRefBill,
                                 qint64 AShopId) override;
@@ -125,7 +127,8 @@ public:
     // own, or anyone's with "修改其它人单据"); failures answer "订单终止错误:".
     void StopOrderBill(qint64 ABillId) override;
     // Merges the stock-check drafts of the id list ("~1~;~2~") into the new
-    // draft ADestBillId; failures answer "发生错误:" and their text.
+    // draft ADestBillId, an id the server gave the session; failures answer
+    // "发生错误:" and their text.
     void MergeStockCheckBill(const QString &ABillIdListStr, RODateTime AStockCheckDate, qint64 ADestBillId,
                              bool ANeedFillCode) override;
     // The fee bill of a posted bill the user may see: the one it has (not
@@ -224,8 +227,19 @@ protected:
     // Fails when a row of the deltas of those names would belong, before or
     // after the change, to another bill than billId.
     void RefuseRowsOfOtherBills(qint64 billId, const ROBinary &deltas, const QStringList &names);
-    // Marks the bill red-worded and makes its reversing copy.
+    // Marks the bill red-worded and makes its reversing copy under
+    // redWordBillId, a new bill id (RequireNewBillId).
     void RedWordCopyBill(qint64 userId, qint64 redWordBillId, qint64 billId);
+    // A bill the server makes under an id the client sends (a copy, a red
+    // word's copy, a bill built from orders or stock checks) takes an id
+    // the system service gave the caller's own session (GetId, GetStepId):
+    // an id ahead of the generator would be taken from the bill saved
+    // under it later, another session's from the row it is for. `making`
+    // names the work in the refusal ("<making>的新单据编号<id>不是服务器分配的编号！").
+    void RequireIssuedBillId(qint64 id, const QString &making);
+    // The same, and no bill has the id yet ("…已有单据使用！"), read in the
+    // call's transaction.
+    void RequireNewBillId(qint64 id, const QString &making);
     // The checks of PreparePostBill; a failure is the answer, detailId the
     // line it concerns (-1 for none). They read in the connection's
     // read-only transaction; beginWrites is called before each write (the

@@ -212,8 +212,22 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
         AnnounceChanged(QStringLiteral("MaterialFlowCompany"));
 }
 
+void TqzBillService::RequireIssuedBillId(qint64 id, const QString &making)
+{
+    if (!SessionObject()->IssuedIds().Contains(id))
+        throw EqzError(QStringLiteral("%1的新单据编号%2不是服务器分配的编号！").arg(making, QString::number(id)));
+}
+
+void TqzBillService::RequireNewBillId(qint64 id, const QString &making)
+{
+    RequireIssuedBillId(id, making);
+    if (FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), id).isValid())
+        throw EqzError(QStringLiteral("%1的新单据编号%2已有单据使用！").arg(making, QString::number(id)));
+}
+
 void TqzBillService::RedWordCopyBill(qint64 userId, qint64 redWordBillId, qint64 billId)
 {
+    RequireNewBillId(redWordBillId, QStringLiteral("红冲单据"));
     TIBCQuery source(Connection());
     source.SetSQL(QStringLiteral("SELECT BILLSTATUS, MD_ FROM BILL WHERE ID_ = :ID"));
     source.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
@@ -515,14 +529,8 @@ void TqzBillService::CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool
     if (!MayHandleBillOf(Connection(), SessionUserId(), source->maker, true))
         throw EqzError(QStringLiteral("您无权查看其它人的单据！"));
     RequireBillTypePermit(Connection(), SessionUserId(), source->type, ptNew);
-    // The draft takes an id the server gave this session (GetId) that no
-    // bill has: an id ahead of the generator would be taken from the bill
-    // saved under it later, another session's from the row it is for.
-    if (!SessionObject()->IssuedIds().Contains(ADestBillId))
-        throw EqzError(QStringLiteral("复制单据的新单据编号%1不是服务器分配的编号！").arg(ADestBillId));
     RunInTransaction([&] {
-        if (FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), ADestBillId).isValid())
-            throw EqzError(QStringLiteral("复制单据的新单据编号%1已有单据使用！").arg(ADestBillId));
+        RequireNewBillId(ADestBillId, QStringLiteral("复制单据"));
         const auto run = [&](const char *name, bool withMaker) {
             TDACommand command(Connection(), Schema()->CommandByName(QLatin1String(name)));
             command.ParamByName(QStringLiteral("DESTBILL_ID")).SetValue(IdValue(ADestBillId));

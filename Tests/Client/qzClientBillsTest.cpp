@@ -1107,6 +1107,8 @@ TEST_F(qzClientBillsAsClerk, AClerkWithEveryPermitSavesPostsRedWordsAndCopiesASa
     }
     TestSupport::Database db(database);
     EXPECT_EQ(db.Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {id}).toInt(), 2);
+    // Its posted copy under the id the window took from the server.
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE SPECIAL_ID = ? AND BILLSTATUS = 1 AND ID_ > ?"), {id, id}), 1);
     EXPECT_EQ(sale.Handler()->BillStatus, bsRedWord);
     ExpectBooksBalance("the sale red-worded", true);
 

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 // Bill types of the template and rows of the demo that suites of several
 // services use.
 inline constexpr qint64 kTransfer = 1667;
@@ -73,8 +75,19 @@ protected:
     {
         const QUuid client = QUuid::createUuid();
         ServerTest::LogIn(client, userId, profile, userName);
-        return CoqzBillService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+        auto bills = CoqzBillService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+        clients[bills.get()] = client;
+        return bills;
     }
+    // The system service in the session of a client LogIn made.
+    std::shared_ptr<IqzSystemService> SystemOf(const IqzBillService &bills) const
+    {
+        return CoqzSystemService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(clients.at(&bills)));
+    }
+    // An id the server gives that client's session (GetId), as the bill
+    // form takes one for a bill the server makes under an id the client
+    // sends: a red word's copy, a copied or built bill.
+    qint64 IssuedId(const IqzBillService &bills) const { return SystemOf(bills)->GetId(); }
 
     // A bill of the shop, committed.
     void Bill(qint64 id, qint64 typeId, int status, const QDateTime &date = QDateTime(QDate(2012, 12, 3), QTime(10, 0)),
@@ -185,4 +198,6 @@ protected:
     QString profile;
     QString file;
     std::unique_ptr<TestSupport::Database> db;
+    // The client id of each bill service LogIn made.
+    std::map<const IqzBillService *, QUuid> clients;
 };

@@ -4,8 +4,9 @@
 // bill types' actions on every path that writes a bill, to his lowest
 // discount and the goods' lowest prices, stops only posted orders he may
 // change, builds fee bills and settles (freight too) only bills that are
-// there, of the settlement's partner and his to see, copies bills only into
-// ids the server gave his session, draws receipt numbers only at his own
+// there, of the settlement's partner and his to see, has the server make
+// bills (copies, red words' copies, bills built from orders and stock
+// checks) only under ids it gave his session, draws receipt numbers only at his own
 // terminal and keeps the goods' prices without the price permits. Each refusal
 // leaves the profile as it was (read back as the administrator); with the
 // permit the same call goes through.
@@ -232,7 +233,8 @@ TEST_F(BillPermits, OrdersAreStoppedOnlyPostedAndByWhoMayChangeThem)
     clerk->bills->StopOrderBill(72201);
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || REFCOMPLETED || FORCESTOPED) FROM (SELECT * FROM BILL WHERE ID_ IN (72201, 72401) ORDER BY ID_)")).toString(),
               QStringLiteral("72201:11,72401:11"));
-    EXPECT_TRUE(RemoteRefusal([&] { admin->bills->BuildBillFromOrderBill(72601, 72201, kSale, false, false, kAdministrator, true, 2); })
+    const qint64 built = admin->system->GetId();
+    EXPECT_TRUE(RemoteRefusal([&] { admin->bills->BuildBillFromOrderBill(built, 72201, kSale, false, false, kAdministrator, true, 2); })
                     .contains(QStringLiteral("已经终止")));
 }
 
@@ -481,26 +483,29 @@ TEST_F(BillPermits, WhatASaleTookOverFromItsOrderStaysTheOrders)
     // Built from the order, 3 of the 4 kept (3 × 2.80 × 80% = 6.72) and
     // posted; the customer owes 6.72.
     const double owed = Receivable(kCustomer);
-    clerk->bills->BuildBillFromOrderBill(77701, 77501, qint32(kSale), false, false, kClerk, true, 2);
-    const qint64 line = Value(QStringLiteral("SELECT ID_ FROM BILLDETAIL WHERE BILL_ID = 77701")).toLongLong();
+    const qint64 sale = clerk->system->GetId();
+    clerk->bills->BuildBillFromOrderBill(sale, 77501, qint32(kSale), false, false, kClerk, true, 2);
+    const qint64 line = Value(QStringLiteral("SELECT ID_ FROM BILLDETAIL WHERE BILL_ID = ?"), {sale}).toLongLong();
     TDADelta qty = LineDelta();
-    qty.AddUpdate({{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), qint64(77701)}, {QStringLiteral("QTY"), 4.0},
+    qty.AddUpdate({{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), sale}, {QStringLiteral("QTY"), 4.0},
                    {QStringLiteral("TOTALMONEY"), 8.96}},
-                  {{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), qint64(77701)}, {QStringLiteral("QTY"), 3.0},
+                  {{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), sale}, {QStringLiteral("QTY"), 3.0},
                    {QStringLiteral("TOTALMONEY"), 6.72}});
     TDADelta head = BillDelta();
-    head.AddUpdate({{QStringLiteral("ID_"), qint64(77701)}, {QStringLiteral("TOTALMONEY"), 0.0}},
-                   {{QStringLiteral("ID_"), qint64(77701)}, {QStringLiteral("TOTALMONEY"), 6.72}});
-    clerk->bills->SaveBillData(77701, DeltaStream({head, qty}), false);
-    clerk->bills->PostBill(PostInfo(77701, kClerk).get());
-    EXPECT_EQ(Status(77701), 1);
+    head.AddUpdate({{QStringLiteral("ID_"), sale}, {QStringLiteral("TOTALMONEY"), 0.0}},
+                   {{QStringLiteral("ID_"), sale}, {QStringLiteral("TOTALMONEY"), 6.72}});
+    clerk->bills->SaveBillData(sale, DeltaStream({head, qty}), false);
+    clerk->bills->PostBill(PostInfo(sale, kClerk).get());
+    EXPECT_EQ(Status(sale), 1);
     EXPECT_NEAR(Receivable(kCustomer) - owed, 6.72, 1e-9);
 }
 
 // --- ids and numbers -------------------------------------------------------------------------
 
-TEST_F(BillPermits, CopiesGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnTerminal)
+TEST_F(BillPermits, NewBillsGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnTerminal)
 {
+    // 张三 may red-word purchases (采购入库单 with 红冲).
+    db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = 6783 + 128 WHERE USER_ID = ? AND ACTIONID = 10201"), {kClerk});
     SaveAndPost(*clerk, kClerk, 74001, kPurchase, kVendor, {{kCola, 1, 1.5, 1}});
     // An id the administrator's session was given and has not used, and
     // one of 张三's that a draft of his took.
@@ -508,23 +513,43 @@ TEST_F(BillPermits, CopiesGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnTer
     const qint64 usedId = clerk->system->GetId();
     clerk->bills->SaveBillData(usedId, NewBillDeltas(usedId, kPurchase, DaysAgo(0), kVendor, {{kCola, 1, 1.5, 1}}, kClerk), false);
     const qint64 next = Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) FROM RDB$DATABASE")).toLongLong() + 1;
-    const QString notGiven = QStringLiteral("复制单据的新单据编号%1不是服务器分配的编号！");
-    QList<Refusal> copies;
-    for (const qint64 id : {qint64(-1), qint64(0), qint64(1000000000000), std::numeric_limits<qint64>::min(),
-                            std::numeric_limits<qint64>::max(), next, next + 39, othersId})
-        copies.append({"an id the server did not give him", [this, id] { clerk->bills->CopyBillToDraft(id, 74001, false, kPurchase); },
-                       notGiven.arg(id)});
-    copies.append({"his id a bill took", [&] { clerk->bills->CopyBillToDraft(usedId, 74001, false, kPurchase); },
-                   QStringLiteral("复制单据的新单据编号%1已有单据使用！").arg(usedId)});
-    ExpectRefusedUnchanged(copies);
+    // His copy of the purchase and its red word's copy (made by the
+    // server, under the id he sends) alike.
+    const struct
+    {
+        const char *what;
+        QString making;
+        std::function<void(qint64)> call;
+    } makings[] = {
+        {"copied", QStringLiteral("复制单据"), [this](qint64 id) { clerk->bills->CopyBillToDraft(id, 74001, false, kPurchase); }},
+        {"red-worded", QStringLiteral("红冲单据"), [this](qint64 id) { clerk->bills->PostBill(PostInfo(74001, kClerk, true, id).get()); }},
+    };
+    QList<Refusal> refusals;
+    for (const auto &m : makings) {
+        const QString notGiven = m.making + QStringLiteral("的新单据编号%1不是服务器分配的编号！");
+        for (const qint64 id : {qint64(-1), qint64(0), qint64(1000000000000), std::numeric_limits<qint64>::min(),
+                                std::numeric_limits<qint64>::max(), next, next + 39, othersId, qint64(74001)})
+            refusals.append({m.what, [&m, id] { m.call(id); }, notGiven.arg(id)});
+        refusals.append({m.what, [&m, usedId] { m.call(usedId); }, m.making + QStringLiteral("的新单据编号%1已有单据使用！").arg(usedId)});
+    }
+    // A bill built from an order and merged stock checks take none either.
+    refusals.append({"built from an order", [&] { clerk->bills->BuildBillFromOrderBill(next, 74001, qint32(kSale), false, false, kClerk, true, 2); },
+                     QStringLiteral("生成单据的新单据编号%1不是服务器分配的编号！").arg(next)});
+    refusals.append({"merged stock checks", [&] { clerk->bills->MergeStockCheckBill(QStringLiteral("74001"), RODateTime::fromDateTime(DaysAgo(0)), othersId, true); },
+                     QStringLiteral("合并盘点单的新单据编号%1不是服务器分配的编号！").arg(othersId)});
+    ExpectRefusedUnchanged(refusals);
     // The ids GetId and GetStepId gave him take the copies, as the bill
-    // form's 复制 takes them.
+    // form's 复制 takes them, and the red word's, as its 红冲 takes one.
     const qint64 given = clerk->system->GetId();
     clerk->bills->CopyBillToDraft(given, 74001, false, kPurchase);
     const qint64 stepLast = clerk->system->GetStepId(5);
     clerk->bills->CopyBillToDraft(stepLast - 4, 74001, false, kPurchase);
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(BILLSTATUS || ':' || BILLMAKER_ID) FROM (SELECT * FROM BILL WHERE ID_ IN (?, ?) ORDER BY ID_)"), {given, stepLast - 4}).toString(),
               QStringLiteral("0:10101,0:10101"));
+    const qint64 red = clerk->system->GetId();
+    clerk->bills->PostBill(PostInfo(74001, kClerk, true, red).get());
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || BILLSTATUS || ':' || COALESCE(SPECIAL_ID, 0)) FROM (SELECT * FROM BILL WHERE ID_ IN (74001, ?) ORDER BY ID_)"), {red}).toString(),
+              QStringLiteral("74001:2:0,%1:1:74001").arg(red));
     // The administrator's own id is his to copy into.
     admin->bills->CopyBillToDraft(othersId, 74001, false, kPurchase);
     EXPECT_EQ(Status(othersId), 0);

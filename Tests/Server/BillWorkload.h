@@ -6,8 +6,9 @@
 // codes all different, and nothing of a call that timed out on a lock.
 //
 // The bills are purchases and sales of 可乐 in 主仓库 of the demo profile,
-// ids from 60000000 on, ten per bill (the bill, its lines, its red-word
-// copy).
+// ids from 60000000 on, ten per bill (the bill and its lines); a red
+// word's copy takes an id the server gives the client's session, as the
+// bill form takes one.
 
 #include "BillFixture.h"
 #include "TestDatabase.h"
@@ -41,11 +42,19 @@ inline bool isLockText(const QString &text)
     return text.contains(QStringLiteral("请稍后再试"));
 }
 
+// A client's bill service and the system service of the same session.
+struct Client
+{
+    std::shared_ptr<IqzBillService> bills;
+    std::shared_ptr<IqzSystemService> system;
+};
+
 // One client's loop: until `stop`, bill after bill. A call that fails
 // because the server went away ends the loop when `tolerateGoing` is set.
-inline void Run(IqzBillService &bills, int client, const std::atomic<bool> &stop, Counts &counts,
+inline void Run(const Client &session, int client, const std::atomic<bool> &stop, Counts &counts,
                 bool tolerateGoing = false)
 {
+    IqzBillService &bills = *session.bills;
     // Every client makes at least a purchase and a sale with its red word.
     for (qint64 n = 0; n < 2 || !stop; ++n) {
         const qint64 id = kFirstId + qint64(client) * 1000000 + n * 10;
@@ -67,7 +76,7 @@ inline void Run(IqzBillService &bills, int client, const std::atomic<bool> &stop
             ++counts.posted;
             step = 2;
             if (sale && n % 5 == 1) {
-                const auto red = BillFixture::PostInfo(id, 0, true, id + 5);
+                const auto red = BillFixture::PostInfo(id, 0, true, session.system->GetId());
                 bills.PostBill(red.get());
                 ++counts.redWorded;
             }
@@ -104,16 +113,18 @@ inline void ExpectConsistentBooks(TestSupport::Database &db, const Counts &count
         "OR ABS(S.COSTSUM - COALESCE(S.INICOSTSUM, 0) - COALESCE((SELECT SUM(IO.COSTSUM) FROM STOCKIO IO "
         "WHERE IO.GOODS_ID = S.GOODSID AND IO.STOREHOUSE_ID = S.STOREHOUSE_ID), 0)) > 0.001"));
     EXPECT_EQ(off, 0) << "stock rows that differ from their opening stock and movements";
-    // A draft has no movements or credences; a posted bill all of its lines'.
+    // A draft has no movements or credences; a posted bill (a red word's
+    // copy too, whose id the server gave) all of its lines'.
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL B WHERE B.ID_ >= ? AND B.BILLSTATUS = 0 AND "
                                       "(EXISTS (SELECT 1 FROM STOCKIO IO WHERE IO.BILL_ID = B.ID_) OR "
                                       "EXISTS (SELECT 1 FROM CREDENCE C WHERE C.BILL_ID = B.ID_))"),
                        {kFirstId}),
               0);
-    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL B WHERE B.ID_ >= ? AND B.BILLSTATUS IN (1, 2) AND "
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL B WHERE (B.ID_ >= ? OR B.SPECIAL_ID >= ?) "
+                                      "AND B.BILLSTATUS IN (1, 2) AND "
                                       "ABS(COALESCE((SELECT SUM(ABS(IO.QTY)) FROM STOCKIO IO WHERE IO.BILL_ID = B.ID_), 0) "
                                       "- (SELECT SUM(ABS(D.QTY)) FROM BILLDETAIL D WHERE D.BILL_ID = B.ID_)) > 0.000001"),
-                       {kFirstId}),
+                       {kFirstId, kFirstId}),
               0)
         << "posted bills whose movements are not their lines";
     // Every red word has exactly one copy, every copy a red-worded source.
@@ -122,7 +133,7 @@ inline void ExpectConsistentBooks(TestSupport::Database &db, const Counts &count
                        {kFirstId}),
               0);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL C JOIN BILL B ON B.ID_ = C.SPECIAL_ID "
-                                      "WHERE C.ID_ >= ? AND B.BILLSTATUS <> 2"),
+                                      "WHERE B.ID_ >= ? AND B.BILLSTATUS <> 2"),
                        {kFirstId}),
               0);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE_ FROM BILL WHERE CODE_ IS NOT NULL "
@@ -130,9 +141,10 @@ inline void ExpectConsistentBooks(TestSupport::Database &db, const Counts &count
               0)
         << "codes given twice";
     // The credences of every posted bill balance.
-    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BILL_ID FROM CREDENCE WHERE BILL_ID >= ? "
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BILL_ID FROM CREDENCE WHERE BILL_ID >= ? OR "
+                                      "BILL_ID IN (SELECT ID_ FROM BILL WHERE SPECIAL_ID >= ?) "
                                       "GROUP BY BILL_ID HAVING ABS(SUM(DEBIT) - SUM(CREDIT)) > 0.001)"),
-                       {kFirstId}),
+                       {kFirstId, kFirstId}),
               0);
     // A save that timed out left no bill; a post that did not come through
     // left a draft.

@@ -373,11 +373,15 @@ private:
         case Step::RetailSale:
         case Step::RetailReturn:
             return RetailBill(s, s.kind == Step::RetailReturn);
-        case Step::RedWord:
-            bills->PostBill(PostInfo(BillOf(s.of), 0, true, id).get());
-            ASSERT_EQ(Status(id), 1);
+        case Step::RedWord: {
+            // The copy under an id the server gave the session.
+            const qint64 copy = IssuedId(*bills);
+            ids.back() = copy;
+            bills->PostBill(PostInfo(BillOf(s.of), 0, true, copy).get());
+            ASSERT_EQ(Status(copy), 1);
             ASSERT_EQ(Status(BillOf(s.of)), 2);
             return;
+        }
         case Step::YearClose:
             // The year closing runs for the only client of the profile, on
             // a database no other program holds.

@@ -50,10 +50,18 @@ protected:
                 .toString();
         return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char(','));
     }
-    void Build(qint64 dest, qint64 src, bool merge = false, bool newCode = true, bool refer = true,
-               qint64 maker = 0)
+    // A sale built from the order into a new draft under an id the server
+    // gave the session, as a client takes one; answers the id.
+    qint64 Build(qint64 src, bool newCode = true, bool refer = true, qint64 maker = 0)
     {
-        bills->BuildBillFromOrderBill(dest, src, qint32(kSale), merge, newCode, maker, refer, 2);
+        const qint64 dest = IssuedId(*bills);
+        bills->BuildBillFromOrderBill(dest, src, qint32(kSale), false, newCode, maker, refer, 2);
+        return dest;
+    }
+    // The order's lines added to the draft.
+    void Merge(qint64 dest, qint64 src)
+    {
+        bills->BuildBillFromOrderBill(dest, src, qint32(kSale), true, true, 0, true, 2);
     }
 
     std::shared_ptr<IqzBillService> bills;
@@ -64,64 +72,70 @@ protected:
 TEST_F(qzBillServiceBuilding, SalesTakeWhatTheirOrderStillHasToDeliver)
 {
     SaleOrder(60000);
-    Build(60010, 60000);
-    EXPECT_EQ(Lines(60010), (QStringList{"10701 100 -1", "10721 20 -1"}));
+    const qint64 first = Build(60000);
+    EXPECT_EQ(Lines(first), (QStringList{"10701 100 -1", "10721 20 -1"}));
     EXPECT_EQ(Value(QStringLiteral("SELECT BILLTYPE_ID || ' ' || BILLSTATUS || ' ' || REFBILL_ID || ' ' || PARTNER_ID "
-                                   "FROM BILL WHERE ID_ = 60010"))
+                                   "FROM BILL WHERE ID_ = ?"),
+                    {first})
                   .toString(),
               QStringLiteral("109 0 60000 10803"));
-    EXPECT_NEAR(Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = 60010")).toDouble(), 400, 1e-9);
-    EXPECT_TRUE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 60010")).toString().startsWith("XS-"));
+    EXPECT_NEAR(Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {first}).toDouble(), 400, 1e-9);
+    EXPECT_TRUE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {first}).toString().startsWith("XS-"));
 
     // Only 60 bottles went out with the first sale: the next takes the
     // other 40, and a red-worded bill gives back what it took.
-    db->Exec(QStringLiteral("UPDATE BILLDETAIL SET QTY = 60 WHERE BILL_ID = 60010 AND GOODS_ID = ?"), {kCola});
-    Build(60020, 60000);
-    EXPECT_EQ(Lines(60020), QStringList{"10701 40 -1"});
-    db->Exec(QStringLiteral("UPDATE BILL SET BILLSTATUS = 2 WHERE ID_ = 60020"));
-    Build(60030, 60000, false, false);
-    EXPECT_EQ(Lines(60030), QStringList{"10701 40 -1"});
-    EXPECT_TRUE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 60030")).isNull());
+    db->Exec(QStringLiteral("UPDATE BILLDETAIL SET QTY = 60 WHERE BILL_ID = ? AND GOODS_ID = ?"), {first, kCola});
+    const qint64 second = Build(60000);
+    EXPECT_EQ(Lines(second), QStringList{"10701 40 -1"});
+    db->Exec(QStringLiteral("UPDATE BILL SET BILLSTATUS = 2 WHERE ID_ = ?"), {second});
+    const qint64 third = Build(60000, false);
+    EXPECT_EQ(Lines(third), QStringList{"10701 40 -1"});
+    EXPECT_TRUE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {third}).isNull());
 
     // Nothing left: refused, and nothing is made.
-    const QString done = RemoteRefusal([&] { Build(60040, 60000); });
+    const qint64 none = IssuedId(*bills);
+    const QString done =
+        RemoteRefusal([&] { bills->BuildBillFromOrderBill(none, 60000, qint32(kSale), false, true, 0, true, 2); });
     EXPECT_TRUE(done.startsWith(QStringLiteral("生成单据数据发生错误!"))) << done.toStdString();
     EXPECT_TRUE(done.contains(QStringLiteral("已没有未完成的商品"))) << done.toStdString();
-    EXPECT_FALSE(bills->CheckBillExists(60040));
+    EXPECT_FALSE(bills->CheckBillExists(none));
 
     // Without a reference the whole order is copied; a merge adds another
     // order's lines and keeps the bill's code.
     SaleOrder(60100);
-    Build(60110, 60000, false, true, false);
-    EXPECT_EQ(Lines(60110), (QStringList{"10701 100 -1", "10721 20 -1"}));
-    const QString code = Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 60110")).toString();
-    Build(60110, 60100, true, true);
-    EXPECT_EQ(Lines(60110).size(), 4);
-    EXPECT_EQ(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 60110")).toString(), code);
-    EXPECT_NEAR(Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = 60110")).toDouble(), 800, 1e-9);
+    const qint64 whole = Build(60000, true, false);
+    EXPECT_EQ(Lines(whole), (QStringList{"10701 100 -1", "10721 20 -1"}));
+    const QString code = Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {whole}).toString();
+    Merge(whole, 60100);
+    EXPECT_EQ(Lines(whole).size(), 4);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {whole}).toString(), code);
+    EXPECT_NEAR(Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {whole}).toDouble(), 800, 1e-9);
 
     // The built sale posts like any other.
-    const auto info = PostInfo(60110);
+    const auto info = PostInfo(whole);
     bills->PostBill(info.get());
-    EXPECT_EQ(Status(60110), 1);
+    EXPECT_EQ(Status(whole), 1);
     EXPECT_NEAR(StockOf(kCola).first, 40, 1e-9);
 }
 
 TEST_F(qzBillServiceBuilding, BuildingRefusesOtherMakersStoppedOrdersAndOtherBills)
 {
     SaleOrder(60000);
-    EXPECT_EQ(RemoteRefusal([&] { Build(60010, 60000, false, true, true, kClerk); }),
-              QStringLiteral("只能以当前登录的用户作为制单人生成单据！"));
-    EXPECT_FALSE(bills->CheckBillExists(60010));
+    const qint64 dest = IssuedId(*bills);
+    const auto build = [&](qint64 src, qint64 maker = 0) {
+        bills->BuildBillFromOrderBill(dest, src, qint32(kSale), false, true, maker, true, 2);
+    };
+    EXPECT_EQ(RemoteRefusal([&] { build(60000, kClerk); }), QStringLiteral("只能以当前登录的用户作为制单人生成单据！"));
+    EXPECT_FALSE(bills->CheckBillExists(dest));
 
     bills->StopOrderBill(60000);
     EXPECT_EQ(Value(QStringLiteral("SELECT REFCOMPLETED || FORCESTOPED FROM BILL WHERE ID_ = 60000")).toString(),
               QStringLiteral("11"));
-    EXPECT_TRUE(RemoteRefusal([&] { Build(60010, 60000); }).contains(QStringLiteral("已经终止")));
+    EXPECT_TRUE(RemoteRefusal([&] { build(60000); }).contains(QStringLiteral("已经终止")));
 
     Bill(60100, kSale, 1);
-    EXPECT_TRUE(RemoteRefusal([&] { Build(60110, 60100); }).contains(QStringLiteral("不是订单")));
-    EXPECT_FALSE(bills->CheckBillExists(60110));
+    EXPECT_TRUE(RemoteRefusal([&] { build(60100); }).contains(QStringLiteral("不是订单")));
+    EXPECT_FALSE(bills->CheckBillExists(dest));
 }
 
 TEST_F(qzBillServiceBuilding, ReferableBillsAreFilteredByTheirFields)
@@ -186,13 +200,15 @@ TEST_F(qzBillServiceBuilding, StockChecksStartFromTheStockAndMergeIntoTheirDiffe
     OrderLine(61001, 61000, kCola, 200, 0, 1);
     OrderLine(61002, 61000, kNoodles, 100, 0, 2);
     OrderLine(61101, 61100, kCola, 55, 0, 1);
-    bills->MergeStockCheckBill(QStringLiteral("~61000~;~61100~"), RODateTime::fromDateTime(DaysAgo(0)), 62000, true);
-    EXPECT_EQ(Lines(62000), (QStringList{"10701 5 1", "10721 20 -1"}));
-    EXPECT_TRUE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 62000")).toString().startsWith("PD-"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE REFCOMPLETED = 1 AND REFBILL_ID = 62000")).toInt(),
+    // Into a new draft under an id the server gave the session.
+    const qint64 merged = IssuedId(*bills);
+    bills->MergeStockCheckBill(QStringLiteral("~61000~;~61100~"), RODateTime::fromDateTime(DaysAgo(0)), merged, true);
+    EXPECT_EQ(Lines(merged), (QStringList{"10701 5 1", "10721 20 -1"}));
+    EXPECT_TRUE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {merged}).toString().startsWith("PD-"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE REFCOMPLETED = 1 AND REFBILL_ID = ?"), {merged}).toInt(),
               2);
 
-    const auto check = PostInfo(62000);
+    const auto check = PostInfo(merged);
     bills->PostBill(check.get());
     EXPECT_NEAR(StockOf(kCola).first, 255, 1e-9);
     EXPECT_NEAR(StockOf(kNoodles).first, 100, 1e-9);
@@ -203,23 +219,25 @@ TEST_F(qzBillServiceBuilding, StockChecksStartFromTheStockAndMergeIntoTheirDiffe
     Bill(65000, kStockCheck, 0);
     db->Exec(QStringLiteral("UPDATE BILL SET DESTSTOREHOUSE_ID = ? WHERE ID_ = 65000"), {kMainStore});
     OrderLine(65001, 65000, kCola, 250, 0, 1);
-    bills->MergeStockCheckBill(QStringLiteral("~65000~"), RODateTime::fromDateTime(DaysAgo(0)), 66000, false);
+    const qint64 differences = IssuedId(*bills);
+    bills->MergeStockCheckBill(QStringLiteral("~65000~"), RODateTime::fromDateTime(DaysAgo(0)), differences, false);
     const struct {
         QString list;
         QString says;
     } refusals[] = {
         {QStringLiteral("63000;60000"), QStringLiteral("不是盘点单")},
-        {QStringLiteral("63000;62000"), QStringLiteral("已审核")},
+        {QStringLiteral("63000;%1").arg(merged), QStringLiteral("已审核")},
         {QStringLiteral("65000"), QStringLiteral("已经合并过")},
-        {QStringLiteral("66000"), QStringLiteral("盈亏结果")},
+        {QString::number(differences), QStringLiteral("盈亏结果")},
         {QStringLiteral("63000;1 OR 1=1"), QStringLiteral("无效的 id")},
         {QStringLiteral(""), QStringLiteral("没有要合并的盘点单")},
     };
     for (const auto &r : refusals) {
+        const qint64 dest = IssuedId(*bills);
         const QString answer = RemoteRefusal(
-            [&] { bills->MergeStockCheckBill(r.list, RODateTime::fromDateTime(DaysAgo(0)), 64000, true); });
+            [&] { bills->MergeStockCheckBill(r.list, RODateTime::fromDateTime(DaysAgo(0)), dest, true); });
         EXPECT_TRUE(answer.startsWith(QStringLiteral("发生错误:")) && answer.contains(r.says)) << answer.toStdString();
-        EXPECT_FALSE(bills->CheckBillExists(64000));
+        EXPECT_FALSE(bills->CheckBillExists(dest));
     }
 }
 
@@ -227,9 +245,9 @@ TEST_F(qzBillServiceBuilding, ABillHasOneFeeBillUntilThatIsRedWorded)
 {
     SaleOrder(60000);
     // A sale refers to its order; it is not the order's fee bill.
-    Build(60010, 60000);
+    const qint64 sale = Build(60000);
     const qint64 fee = bills->BuildCommonFeeBill(60000, true);
-    EXPECT_NE(fee, 60010);
+    EXPECT_NE(fee, sale);
     EXPECT_EQ(Value(QStringLiteral("SELECT BILLTYPE_ID || ' ' || BILLSTATUS || ' ' || REFBILL_ID || ' ' || PARTNER_ID "
                                    "|| ' ' || BILLMAKER_ID FROM BILL WHERE ID_ = ?"),
                     {fee})

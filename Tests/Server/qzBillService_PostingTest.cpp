@@ -142,13 +142,16 @@ TEST_F(qzBillServicePosting, RedWordRestoresEverythingOnceAndOnlyForAPostedBill)
     const QString code = Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50011")).toString();
 
     EXPECT_EQ(bills->PreparePostBill(50011, true, QStringLiteral("SALE"), false, false, false, true), nullptr);
-    const auto red = PostInfo(50011, 0, true, 50019);
+    // The copy under an id the server gave the session, as the bill form
+    // takes one.
+    const qint64 redId = IssuedId(*bills);
+    const auto red = PostInfo(50011, 0, true, redId);
     bills->PostBill(red.get());
     EXPECT_EQ(Status(50011), 2);
-    EXPECT_EQ(Status(50019), 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50019")).toString(), code + "-红冲");
-    EXPECT_EQ(Value(QStringLiteral("SELECT SPECIAL_ID FROM BILL WHERE ID_ = 50019")).toLongLong(), 50011);
-    EXPECT_EQ(Value(QStringLiteral("SELECT INOUT FROM BILLDETAIL WHERE BILL_ID = 50019")).toInt(), 1);
+    EXPECT_EQ(Status(redId), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {redId}).toString(), code + "-红冲");
+    EXPECT_EQ(Value(QStringLiteral("SELECT SPECIAL_ID FROM BILL WHERE ID_ = ?"), {redId}).toLongLong(), 50011);
+    EXPECT_EQ(Value(QStringLiteral("SELECT INOUT FROM BILLDETAIL WHERE BILL_ID = ?"), {redId}).toInt(), 1);
     EXPECT_NEAR(StockOf(kCola).first, stock.first, 1e-9);
     EXPECT_NEAR(StockOf(kCola).second, stock.second, 1e-9);
     EXPECT_NEAR(Receivable(kCustomer), 0, 1e-9);
@@ -158,29 +161,34 @@ TEST_F(qzBillServicePosting, RedWordRestoresEverythingOnceAndOnlyForAPostedBill)
     EXPECT_NEAR(Remain(QStringLiteral("1243")), stockAccount, 1e-9);
 
     // Again: refused with the time of the first, nothing written.
-    const auto again = PostInfo(50011, 0, true, 50029);
+    const qint64 againId = IssuedId(*bills);
+    const auto again = PostInfo(50011, 0, true, againId);
     EXPECT_TRUE(RemoteRefusal([&] { bills->PostBill(again.get()); }).startsWith(QStringLiteral("此单已被红冲！红冲时间 \"")));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50029")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = ?"), {againId}), 0);
 
     // The copy is not red-worded: it would book the sale again.
-    const auto copy = PostInfo(50019, 0, true, 50059);
+    const qint64 copyId = IssuedId(*bills);
+    const auto copy = PostInfo(redId, 0, true, copyId);
     EXPECT_EQ(RemoteRefusal([&] { bills->PostBill(copy.get()); }),
               QStringLiteral("单据“%1-红冲”是红冲单，不能再红冲！").arg(code));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50059")), 0);
-    EXPECT_EQ(Status(50019), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = ?"), {copyId}), 0);
+    EXPECT_EQ(Status(redId), 1);
     EXPECT_NEAR(StockOf(kCola).first, stock.first, 1e-9);
 
-    // A draft is not red-worded; a sale order is red-worded in place.
+    // A draft is not red-worded; a sale order is red-worded in place, under
+    // its own id, as the bill form sends it.
     bills->SaveBillData(50031, NewBillDeltas(50031, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3.0, -1}}), false);
-    const auto draft = PostInfo(50031, 0, true, 50039);
+    const qint64 draftId = IssuedId(*bills);
+    const auto draft = PostInfo(50031, 0, true, draftId);
     EXPECT_EQ(RemoteRefusal([&] { bills->PostBill(draft.get()); }), QStringLiteral("单据还没有审核，不能红冲！"));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50039")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = ?"), {draftId}), 0);
     EXPECT_EQ(Status(50031), 0);
     ASSERT_EQ(SaveAndPost(50041, kSaleOrder, DaysAgo(0), kCustomer, {{kCola, 5, 3.0, -1}}), QString());
-    const auto order = PostInfo(50041, 0, true, 50049);
+    const qint64 billCount = Count(QStringLiteral("SELECT COUNT(*) FROM BILL"));
+    const auto order = PostInfo(50041, 0, true, 50041);
     bills->PostBill(order.get());
     EXPECT_EQ(Status(50041), 2);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50049")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL")), billCount);
 }
 
 TEST_F(qzBillServicePosting, PostingRefusalsLeaveTheBillAsItWas)
@@ -514,7 +522,16 @@ protected:
                      {partner})
             .toDouble();
     }
-    QString RedWord(qint64 id, qint64 copyId) { return Post(*PostInfo(id, 0, true, copyId)); }
+    // Red-words the bill into a copy under an id the server gave the
+    // session (kept in copyId when given); answers the refusal, empty when
+    // red-worded.
+    QString RedWord(qint64 id, qint64 *copyId = nullptr)
+    {
+        const qint64 copy = IssuedId(*bills);
+        if (copyId)
+            *copyId = copy;
+        return Post(*PostInfo(id, 0, true, copy));
+    }
 };
 
 TEST_F(qzBillServiceAgency, GoodsGivenToSellLeaveAndComeBackAtTheirCostAndSettleAsASale)
@@ -565,15 +582,15 @@ TEST_F(qzBillServiceAgency, GoodsGivenToSellLeaveAndComeBackAtTheirCostAndSettle
 
     // Red word of the settlement gives everything back, once; the goods
     // given can no longer be taken back whole.
-    EXPECT_EQ(RedWord(51031, 51039), QString());
+    EXPECT_EQ(RedWord(51031), QString());
     ExpectAgency(kCola, kCustomer, 1, 40, 128, 64);
     EXPECT_NEAR(Receivable(kCustomer), 0, 1e-9);
     EXPECT_NEAR(Remain(QStringLiteral("1131")), 0, 1e-9);
     EXPECT_NEAR(Remain(QStringLiteral("5101")), income, 1e-9);
     EXPECT_NEAR(Remain(QStringLiteral("5401")), 0, 1e-9);
     EXPECT_NEAR(Remain(QStringLiteral("1251")), 64, 1e-9);
-    EXPECT_TRUE(RedWord(51031, 51049).startsWith(QStringLiteral("此单已被红冲！")));
-    EXPECT_EQ(RedWord(51001, 51009), QStringLiteral("商品“可乐”的代销库存不足！"));
+    EXPECT_TRUE(RedWord(51031).startsWith(QStringLiteral("此单已被红冲！")));
+    EXPECT_EQ(RedWord(51001), QStringLiteral("商品“可乐”的代销库存不足！"));
     EXPECT_EQ(Status(51001), 1);
     EXPECT_NEAR(StockOf(kCola).first, 200, 1e-9);
 }
@@ -614,7 +631,7 @@ TEST_F(qzBillServiceAgency, GoodsReceivedToSellComeInOnAgencyAndSettleAsOwedToTh
     EXPECT_NEAR(LinesCost(52031), 50, 1e-9);
     EXPECT_NEAR(StockOf(kPen).first, 80, 1e-9);
 
-    EXPECT_EQ(RedWord(52031, 52039), QString());
+    EXPECT_EQ(RedWord(52031), QString());
     ExpectAgency(kPen, kVendor, 0, 80, 96, 80);
     EXPECT_NEAR(Payable(kVendor), 0, 1e-9);
     EXPECT_NEAR(Remain(QStringLiteral("2121")), 0, 1e-9);
@@ -622,7 +639,7 @@ TEST_F(qzBillServiceAgency, GoodsReceivedToSellComeInOnAgencyAndSettleAsOwedToTh
     EXPECT_NEAR(Remain(QStringLiteral("5401")), 0, 1e-9);
     // Red word of the price change takes its 20 off again, whole, though
     // 20 of the goods went back at the new price meanwhile.
-    EXPECT_EQ(RedWord(52011, 52019), QString());
+    EXPECT_EQ(RedWord(52011), QString());
     ExpectAgency(kPen, kVendor, 0, 80, 76, 80);
 
     // A price change of goods not on agency, and an agency bill without a
@@ -680,7 +697,8 @@ TEST_F(qzBillServiceAgency, ABackDatedBillRecomputesLaterAgencyMovementsAndShare
     // yesterday (share 48), red-worded, then 10 settled (share 16).
     ASSERT_EQ(SaveAndPost(54001, kAgencyOut, DaysAgo(2), kCustomer, {{kCola, 50, 3.0, -1}}), QString());
     ASSERT_EQ(SaveAndPost(54011, kAgencyOutConfirm, DaysAgo(1), kCustomer, {{kCola, 30, 3.2, -1}}), QString());
-    ASSERT_EQ(RedWord(54011, 54019), QString());
+    qint64 redCopy = 0;
+    ASSERT_EQ(RedWord(54011, &redCopy), QString());
     ASSERT_EQ(SaveAndPost(54021, kAgencyOutConfirm, DaysAgo(1), kCustomer, {{kCola, 10, 3.2, -1}}), QString());
     ExpectAgency(kCola, kCustomer, 1, 40, 120, 64);
     EXPECT_NEAR(Remain(QStringLiteral("5401")), 16, 1e-9);
@@ -696,17 +714,17 @@ TEST_F(qzBillServiceAgency, ABackDatedBillRecomputesLaterAgencyMovementsAndShare
             .toDouble();
     };
     const QList<std::tuple<qint64, double, double>> movements = {
-        {54001, 150, 85}, {54011, -90, -51}, {54019, 90, 51}, {54021, -30, -17}};
+        {54001, 150, 85}, {54011, -90, -51}, {redCopy, 90, 51}, {54021, -30, -17}};
     for (const auto &[bill, money, cost] : movements) {
         SCOPED_TRACE(bill);
         EXPECT_NEAR(movement(bill, "MONEY"), money, 1e-9);
         EXPECT_NEAR(movement(bill, "COSTSUM"), cost, 1e-9);
     }
-    EXPECT_NEAR(movement(54001, "COSTSUM") + movement(54011, "COSTSUM") + movement(54019, "COSTSUM")
+    EXPECT_NEAR(movement(54001, "COSTSUM") + movement(54011, "COSTSUM") + movement(redCopy, "COSTSUM")
                     + movement(54021, "COSTSUM"),
                 AgencyOf(kCola, kCustomer, 1).cost, 1e-9);
     EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = 54011")).toDouble(), 51, 1e-9);
-    EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = 54019")).toDouble(), -51, 1e-9);
+    EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = ?"), {redCopy}).toDouble(), -51, 1e-9);
     EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = 54021")).toDouble(), 17, 1e-9);
     EXPECT_NEAR(LinesCost(54021), 17, 1e-9);
     EXPECT_NEAR(Remain(QStringLiteral("5401")), 17, 1e-9);

@@ -53,7 +53,7 @@ void reportHeld(const std::array<TqzServerLocks::Usage, 3> &before, const std::a
 // The clients' loops on threads of their own, each with the service that
 // client() gives it on its thread, for the time given; then `interrupt`
 // (if any) runs while they still call, and they are stopped.
-void runClients(int clients, const std::function<std::shared_ptr<IqzBillService>(int)> &client, int firstClient,
+void runClients(int clients, const std::function<BillWorkload::Client(int)> &client, int firstClient,
                 int seconds, BillWorkload::Counts &counts, bool tolerateGoing,
                 const std::function<void()> &interrupt = {})
 {
@@ -62,7 +62,7 @@ void runClients(int clients, const std::function<std::shared_ptr<IqzBillService>
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
             try {
-                BillWorkload::Run(*client(i), firstClient + i, stop, counts, tolerateGoing);
+                BillWorkload::Run(client(i), firstClient + i, stop, counts, tolerateGoing);
             } catch (const std::exception &e) {
                 ++counts.failed;
                 QMutexLocker locker(&counts.mutex);
@@ -79,9 +79,11 @@ TEST_F(qzBillServiceReliability, ClientsSavingAndPostingAtOnceLeaveConsistentBoo
 {
     const int clients = BillWorkload::Setting("QZ_BILL_RELIABILITY_CLIENTS", 6);
     const int seconds = BillWorkload::Setting("QZ_BILL_RELIABILITY_SECONDS", 3);
-    std::vector<std::shared_ptr<IqzBillService>> services;
-    for (int i = 0; i < clients; ++i)
-        services.push_back(LogIn());
+    std::vector<BillWorkload::Client> services;
+    for (int i = 0; i < clients; ++i) {
+        const auto bills = LogIn();
+        services.push_back({bills, SystemOf(*bills)});
+    }
 
     BillWorkload::Counts counts;
     QElapsedTimer timer;
@@ -116,8 +118,8 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
             QMutexLocker locker(&oneAtATime);
             const auto channel = TestSupport::LocalChannel(quint16(port));
             LogInAs(channel, kAdministrator, kAdministratorPassword, QStringLiteral("演示账套"));
-            return std::shared_ptr<IqzBillService>(
-                CoqzBillService::Create(std::make_shared<TROBinMessage>(), channel));
+            return BillWorkload::Client{CoqzBillService::Create(std::make_shared<TROBinMessage>(), channel),
+                                        CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel)};
         };
     };
 

@@ -35,9 +35,11 @@ protected:
         return CoqzFinanceService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
     }
 
-    QString Post(qint64 id, bool redWord = false, qint64 copyId = 0)
+    // Posts the bill, or red-words it into a copy under an id the server
+    // gave the session; answers the refusal, empty when done.
+    QString Post(qint64 id, bool redWord = false)
     {
-        const auto info = PostInfo(id, 0, redWord, copyId);
+        const auto info = PostInfo(id, 0, redWord, redWord ? IssuedId(*bills) : 0);
         try {
             bills->PostBill(info.get());
         } catch (const EROServerException &e) {
@@ -167,7 +169,7 @@ TEST_F(qzFinanceService, AReceiptSettlesTheSalesItIsAssignedToAndItsRedWordOpens
     EXPECT_EQ(Premain(Today().addDays(1), kWalkIn, kClerk), std::make_pair(80.0, 0.0));
 
     // The red word of the receipt.
-    ASSERT_EQ(Post(61101, true, 61301), QString());
+    ASSERT_EQ(Post(61101, true), QString());
     EXPECT_NEAR(Left(61001), 300, 1e-9);
     EXPECT_NEAR(Left(61011), 200, 1e-9);
     EXPECT_NEAR(Receivable(kCustomer), 500, 1e-9);
@@ -314,7 +316,7 @@ TEST_F(qzFinanceService, ALogisticsReceiptSettlesTheFreightMoneyOfASale)
                      QStringLiteral("ASSIGNALL")),
               QStringList{QStringLiteral("0")});
 
-    ASSERT_EQ(Post(66101, true, 66201), QString());
+    ASSERT_EQ(Post(66101, true), QString());
     EXPECT_NEAR(freightLeft(), 20, 1e-9);
     EXPECT_NEAR(carrierRecieve(), 20, 1e-9);
     EXPECT_NEAR(premain(), 20, 1e-9);

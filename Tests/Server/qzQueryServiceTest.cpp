@@ -263,7 +263,8 @@ TEST_F(qzQueryService, PurchasesAndSalesByObjectAndLine)
     // Red-wording the sale takes it out of every sales figure: its copy's
     // lines cancel it.
     const auto bills = LogIn();
-    bills->PostBill(PostInfo(91010, 0, true, 91019).get());
+    const qint64 copy = IssuedId(*bills);
+    bills->PostBill(PostInfo(91010, 0, true, copy).get());
     ASSERT_EQ(Status(91010), 2);
     ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_GOODS"), period + QList<Item>{sales, returns}),
                         QStringLiteral("GOODSID"), kCola),
@@ -281,14 +282,14 @@ TEST_F(qzQueryService, PurchasesAndSalesByObjectAndLine)
     const auto byBill = TestSupport::ReadTable(query->ExecuteQuery(QStringLiteral("SALEREPORT_BILL"), customer.get()),
                                                QStringLiteral("SALEREPORT_BILL"));
     ExpectFigures(RowOf(*byBill, QStringLiteral("ID_"), 91010), {{"TOTALMONEY", 500}}, "the red-worded sale");
-    ExpectFigures(RowOf(*byBill, QStringLiteral("ID_"), 91019), {{"TOTALMONEY", -500}}, "its copy");
+    ExpectFigures(RowOf(*byBill, QStringLiteral("ID_"), copy), {{"TOTALMONEY", -500}}, "its copy");
     ExpectFigures(RowOf(*byBill, QStringLiteral("ID_"), 91020), {{"TOTALMONEY", -100}}, "the return");
     const auto costLines = TestSupport::ReadTable(
         query->ExecuteQuery(QStringLiteral("SALECOSTREPORT"), customer.get()), QStringLiteral("SALECOSTREPORT"));
     EXPECT_EQ(costLines->RecordCount(), 3);
     ExpectFigures(RowOf(*costLines, QStringLiteral("BILL_ID"), 91010), {{"QTY", 100}, {"TOTALMONEY", 500}},
                   "the red-worded sale's line");
-    ExpectFigures(RowOf(*costLines, QStringLiteral("BILL_ID"), 91019), {{"QTY", -100}, {"TOTALMONEY", -500}},
+    ExpectFigures(RowOf(*costLines, QStringLiteral("BILL_ID"), copy), {{"QTY", -100}, {"TOTALMONEY", -500}},
                   "its copy's line");
     ExpectFigures(RowOf(*costLines, QStringLiteral("BILL_ID"), 91020), {{"QTY", -20}, {"TOTALMONEY", -100}},
                   "the return's line");

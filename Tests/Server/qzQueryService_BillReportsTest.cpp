@@ -38,13 +38,16 @@ protected:
         return CoqzFinanceService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
     }
 
-    // Red-words a posted bill through the bill service with a copy of the
-    // given id.
-    void RedWord(qint64 billId, qint64 copyId)
+    // Red-words a posted bill through the bill service, its copy under an
+    // id the server gave the session, as the bill form does; answers the
+    // copy's id.
+    qint64 RedWord(qint64 billId)
     {
+        const qint64 copyId = IssuedId(*bills);
         bills->PostBill(PostInfo(billId, 0, true, copyId).get());
-        ASSERT_EQ(Status(billId), 2);
-        ASSERT_EQ(Status(copyId), 1);
+        EXPECT_EQ(Status(billId), 2);
+        EXPECT_EQ(Status(copyId), 1);
+        return copyId;
     }
 
     // A money bill as the bill form saves it: its lines on accounts and
@@ -240,7 +243,7 @@ TEST_F(qzQueryBillReports, FreightMoneyOfALogisticsCompanyAndItsSettlement)
 
     // The red word opens the freight money again and the receipt no longer
     // settles anything.
-    RedWord(96110, 96120);
+    RedWord(96110);
     ExpectFigures(RowOf(*company(QVariant()), QStringLiteral("COMPANYID"), kCarrier),
                   {{"RECIEVE", 20}, {"REMAIN", 20}}, "after the red word");
     EXPECT_EQ(history("P_MFBILLPAYMENTHISTORY", day(DaysAgo(30)))->RecordCount(), 0);
@@ -267,7 +270,7 @@ TEST_F(qzQueryBillReports, FeesByPartnerOperatorAndAccount)
     ExpectFigures(RowOf(*fees(day(DaysAgo(30))), QStringLiteral("ACCOUNTID"), 2019), {{"DEBIT", 30}, {"REMAIN", 30}},
                   "管理费用 before the red word");
 
-    RedWord(96210, 96219);
+    const qint64 feeCopy = RedWord(96210);
     auto partners = byPartner();
     ExpectFigures(RowOf(*partners, QStringLiteral("PARTNERID"), kVendor), {{"BILLCOUNT", 1}, {"MONEY", 100}},
                   "the supplier's fees");
@@ -290,7 +293,7 @@ TEST_F(qzQueryBillReports, FeesByPartnerOperatorAndAccount)
 
     const auto customerBills =
         Report(*query, QStringLiteral("P_REPORT_FEEBYPARTNER_DT"), period + QList<Item>{{"PARTNER_ID", 0, id(kCustomer)}});
-    EXPECT_EQ(Texts(*customerBills, QStringLiteral("BILL_ID")), (QStringList{QStringLiteral("96210"), QStringLiteral("96219")}));
+    EXPECT_EQ(Texts(*customerBills, QStringLiteral("BILL_ID")), (QStringList{QStringLiteral("96210"), QString::number(feeCopy)}));
     ExpectNumbers(Numbers(*customerBills, QStringLiteral("MONEY")), {30, -30}, "the fee and its copy");
     EXPECT_EQ(Texts(*customerBills, QStringLiteral("SPECIAL_ID")), (QStringList{QString(), QStringLiteral("96210")}));
     const auto clerkBills =
@@ -342,7 +345,7 @@ TEST_F(qzQueryBillReports, OverflowsOtherGoodsInAndOutAndProduction)
     const QList<Item> month = Month();
     ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SENDOUT"), month), QStringLiteral("GOODSID"), kCola),
                   {{"BILLCOUNT", 1}, {"QTY", 6}, {"COSTSUM", 9.6}, {"COSTPRICE", 1.6}}, "goods out");
-    RedWord(96320, 96329);
+    const qint64 sendOutCopy = RedWord(96320);
     post(96330, kProduceOut, 3, QVariant(), 40, -1, QStringLiteral("M-1"));
     post(96340, kProduceOutReturn, 2, QVariant(), 4, 1, QStringLiteral("M-1"));
     post(96350, kProduceIn, 1, QVariant(), 12, 1, QStringLiteral("M-1"));
@@ -391,7 +394,7 @@ TEST_F(qzQueryBillReports, OverflowsOtherGoodsInAndOutAndProduction)
     // Per bill, oldest first.
     const QList<Item> days = MonthOfDetails();
     auto lines = Report(*query, QStringLiteral("P_REPORT_SENDOUT_DT"), days);
-    EXPECT_EQ(Texts(*lines, QStringLiteral("BILL_ID")), (QStringList{QStringLiteral("96320"), QStringLiteral("96329")}));
+    EXPECT_EQ(Texts(*lines, QStringLiteral("BILL_ID")), (QStringList{QStringLiteral("96320"), QString::number(sendOutCopy)}));
     ExpectNumbers(Numbers(*lines, QStringLiteral("QTY")), {6, -6}, "goods out and the red word");
     ExpectNumbers(Numbers(*lines, QStringLiteral("COSTSUM")), {9.6, -9.6}, "their costs");
     EXPECT_EQ(Texts(*lines, QStringLiteral("PARTNERNAME")), (QStringList{QStringLiteral("东方便利店"), QStringLiteral("东方便利店")}));

@@ -178,7 +178,7 @@ TEST_F(qzRepairFlow, TheChecksBeforePostingFollowWhatTheTakeInMoves)
     // the repair stock, where its number is.
     Post(97600, kRepairIn, DaysAgo(0), kCustomer, 1, 0, 1, kMainStore, QVariant(), kPhone, {QStringLiteral("SN-R1")});
     EXPECT_EQ(bills->PreparePostBill(97600, true, QStringLiteral("RepairIn"), false, false, false, true), nullptr);
-    bills->PostBill(PostInfo(97600, 0, true, 97610).get());
+    bills->PostBill(PostInfo(97600, 0, true, IssuedId(*bills)).get());
     EXPECT_NEAR(Qty(kPhone, kRepairStock), 0, 1e-9);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM SEQUENCESTOCK WHERE SEQUENCECODE = 'SN-R1'")).toInt(), 0);
 

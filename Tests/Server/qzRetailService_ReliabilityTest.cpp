@@ -61,9 +61,11 @@ TEST_F(qzRetailServiceReliability, TerminalsSellingBesideBillClientsLeaveUniqueC
     for (int t = 0; t < terminals; ++t)
         retail.push_back(Retail(0, QStringLiteral("超级用户"), kFirstTerminal + t));
     const qint64 firstId = Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) FROM RDB$DATABASE")).toLongLong();
-    std::vector<std::shared_ptr<IqzBillService>> bills;
-    for (int c = 0; c < billClients; ++c)
-        bills.push_back(LogIn());
+    std::vector<BillWorkload::Client> bills;
+    for (int c = 0; c < billClients; ++c) {
+        const auto client = LogIn();
+        bills.push_back({client, SystemOf(*client)});
+    }
 
     BillWorkload::Counts counts;
     std::atomic<int> sold{0};
@@ -75,7 +77,7 @@ TEST_F(qzRetailServiceReliability, TerminalsSellingBesideBillClientsLeaveUniqueC
         for (int t = 0; t < terminals; ++t)
             threads.emplace_back([&, t] { sell(*retail[size_t(t)], t, stop, counts, sold); });
         for (int c = 0; c < billClients; ++c)
-            threads.emplace_back([&, c] { BillWorkload::Run(*bills[size_t(c)], c, stop, counts); });
+            threads.emplace_back([&, c] { BillWorkload::Run(bills[size_t(c)], c, stop, counts); });
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         stop = true;
     }
