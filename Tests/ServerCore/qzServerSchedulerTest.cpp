@@ -10,7 +10,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
@@ -198,11 +197,11 @@ TEST_F(Scheduler, ARunBacksUpOnItsOwnThreadWhileTheMainThreadGoesOn)
     QTimer sessionTimer;
     QObject::connect(&sessionTimer, &QTimer::timeout, [&] { ++ticks; });
     sessionTimer.start(10);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 300)
+    // The main thread's timers go on while the backup waits, however long
+    // a busy machine takes for them (a main thread that waited for the
+    // backup would hang here until the test's time limit).
+    while (ticks <= 5)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_GT(ticks, 5) << "the main thread waited for the backup";
     EXPECT_TRUE(scheduler.Busy());
     scheduler.SetClock([finished] { return finished; });
     Manager().Unlock();
