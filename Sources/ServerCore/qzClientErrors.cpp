@@ -31,7 +31,9 @@ const Kind kKinds[] = {
     {{335544352}, u"没有执行该操作的权限！"},
     {{335544794}, u"数据库操作已被取消！"},
     {{335544344}, u"无法打开数据库或文件！"},
-    {{335544721, 335544726, 335544727, 335544741, 335544528, 335544856}, u"与数据库的连接已中断，请稍后再试！"},
+    // A server that stops or starts again meanwhile also fails a login to
+    // it as an error "during login" (335545106).
+    {{335544721, 335544726, 335544727, 335544741, 335544528, 335544856, 335545106}, u"与数据库的连接已中断，请稍后再试！"},
 };
 
 // A file operation of the engine that failed, and which one.

@@ -58,6 +58,9 @@ public:
     // PostgreSQL: a deferrable constraint checked at commit unless a
     // transaction says otherwise (INITIALLY DEFERRED).
     bool InitiallyDeferred = false;
+    // PostgreSQL: a check or foreign key the rows a table had when it was
+    // added were not checked against (NOT VALID).
+    bool NotValid = false;
     // Not written.
     TIndexOptions IndexOptions;
 
@@ -94,6 +97,9 @@ public:
     QString GetCaption() const override;
     QString Def() const override;
     QString DropDef() const override;
+    // PostgreSQL: ALTER TABLE ... VALIDATE CONSTRAINT, of a constraint
+    // added NOT VALID.
+    QString ValidateDef() const;
     // A key without a name is filed under its definition, written with
     // unquoted names.
     QString ObjKeyDef() const override;

@@ -216,7 +216,7 @@ TEST_F(dbcDbObjTest, DescriptionTexts)
         {dbInterBase, udDescribe, ViewColumn, "DESCRIBE FIELD NAME VIEW V_GOODS\r\n'it''s'"},
         {dbInterBase, udDescribe, Param, "DESCRIBE PARAMETER GOODSID PROCEDURE P_PRICE\r\n'it''s'"},
         {dbInterBase, udComment, Grant, ""},
-        {dbMySQL, udDescribe, Table, "ALTER TABLE GOODS COMMENT = 'it\\'s'"},
+        {dbMySQL, udDescribe, Table, "ALTER TABLE GOODS COMMENT = 'it''s'"},
         {dbPostgreSQL, udDescribe, Table, "COMMENT ON TABLE \"GOODS\" IS 'it''s'"},
         {dbOracle, udDescribe, Column, "COMMENT ON COLUMN GOODS.NAME IS\r\n'it''s'"},
         {dbSybaseASA, udDescribe, Table, "COMMENT ON TABLE GOODS IS\r\n'it''s'"},

@@ -612,7 +612,9 @@ struct DialectCase
 const DialectCase kDialectCases[] = {
     {"mssql_columns", dbMSSQL, "\nGO", false},
     {"ase_tables", dbSybaseASE, "\ngo"},
+    {"mssql_computed_and_defaults", dbMSSQL, "\nGO"},
     {"oracle_keys_and_lobs", dbOracle, ";"},
+    {"oracle_virtual_columns", dbOracle, ";"},
     {"db2_indexes_and_lobs", dbDB2, ";"},
     {"asa_semicolon_script", dbSybaseASA, ";"},
 };
