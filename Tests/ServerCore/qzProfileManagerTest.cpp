@@ -453,9 +453,12 @@ TEST_F(Profiles, WorkFoldersOfEndedProcessesAreRemoved)
 {
     QProcess ended;
     ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_GT(pid, 0);
     const QDir temp(QDir::tempPath());
-    const QString gone = temp.filePath(QStringLiteral("qzServer-%1-aB3xYz").arg(ended.processId()));
+    const QString gone = temp.filePath(QStringLiteral("qzServer-%1-aB3xYz").arg(pid));
     ASSERT_TRUE(QDir().mkpath(gone));
     QFile copy(gone + QStringLiteral("/Template.wdb"));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
