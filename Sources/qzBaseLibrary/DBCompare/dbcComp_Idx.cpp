@@ -238,6 +238,23 @@ void GenScriptIdxCreate(TCustomDBComparer *Comparer)
     group.End();
 }
 
+namespace {
+
+// An index the script has already made anew as the master has it (the
+// change of a column it is on dropped it, and the create step made it
+// again): no second drop and create.
+bool MadeAnew(TCustomSQLExec *Exec, const TIdxData &Index)
+{
+    for (int i = 0; i < Exec->GetStatementsCount(); ++i) {
+        const TStatement *s = Exec->GetStatement(i);
+        if (s->ObjType == dboIndex && s->Operation == odbCreate && s->ObjName == Index.ObjName)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void GenScriptIdxAlter(TCustomDBComparer *Comparer)
 {
     TCustomSQLExec *exec = Comparer->GetSQLExec();
@@ -249,6 +266,8 @@ void GenScriptIdxAlter(TCustomDBComparer *Comparer)
         if (x->NoDDL || !other)
             return;
         if (x->Def().compare(other->Def(), cs) != 0) {
+            if (MadeAnew(exec, *x))
+                return;
             group.Begin();
             other->DropDependDef();
             x->CreateDependDef();

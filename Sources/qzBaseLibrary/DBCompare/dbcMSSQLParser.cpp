@@ -2187,6 +2187,17 @@ void TMSSQLParser::StatementDrop()
                                                          : okNone;
         if (Objs && list != okNone)
             Objs->RemoveObj(list, {ContainerKey(PartSchema, PartObject), PartObject});
+        // DROP INDEX table.index: the index of that table.
+        if (Objs && Kind == dboIndex) {
+            const TObjList &indexes = Objs->List(okIndexes);
+            for (int i = 0; i < indexes.Count(); ++i)
+                if (auto x = dynamic_cast<TIdxData *>(indexes.Object(i));
+                    x && x->ObjName.compare(PartSub, Qt::CaseInsensitive) == 0 &&
+                    x->TblName.compare(PartObject, Qt::CaseInsensitive) == 0) {
+                    Objs->RemoveObj(okIndexes, {indexes.Key(i)});
+                    break;
+                }
+        }
     };
     const auto names = [&](TDbObject kind) {
         GetSy();

@@ -613,6 +613,7 @@ const DialectCase kDialectCases[] = {
     {"mssql_columns", dbMSSQL, "\nGO", false},
     {"ase_tables", dbSybaseASE, "\ngo"},
     {"mssql_computed_and_defaults", dbMSSQL, "\nGO"},
+    {"mssql_indexes", dbMSSQL, "\nGO"},
     {"oracle_keys_and_lobs", dbOracle, ";"},
     {"oracle_virtual_columns", dbOracle, ";"},
     {"db2_indexes_and_lobs", dbDB2, ";"},
