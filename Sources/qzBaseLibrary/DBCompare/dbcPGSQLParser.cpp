@@ -1026,6 +1026,10 @@ void TPGSQLParser::ParseTable(TTblData *Table)
             // WITH OPTIONS column constraints of a partition: the
             // partitioned table's.
             SkipStatement({sy_Comma, sy_RParent, sy_Term, sy_EOF});
+        } else if (IsIdent(QStringLiteral("EXCLUDE"))) {
+            // The server names an exclusion constraint without a name
+            // after its table and columns.
+            NotReadExclusion(table, QString());
         } else if (Sy == sy_Ident) {
             TFldData *f = ParseField(table);
             f->Position = table->Fields.Count();
@@ -1050,6 +1054,15 @@ void TPGSQLParser::ParseTable(TTblData *Table)
         GetSy();
     }
     TestAndGetSy(sy_RParent);
+    // A column's collation is named as the catalogue reader names it (an
+    // unqualified one is the server's own).
+    for (const auto &f : table->Fields)
+        if (!f->Collation.isEmpty())
+            NotRead(QStringLiteral("column collation"),
+                    (table->Schema.isEmpty() ? QStringLiteral("public") : table->Schema) + u'.' + table->ObjName + u'.' +
+                        f->ObjName + QStringLiteral(": ") +
+                        (f->Collation.contains(u'.') ? f->Collation
+                                                     : QStringLiteral("pg_catalog.") + PGSQLQuoteIdent(f->Collation)));
     if (partition)
         table->PartitionBound = ParsePartitionBound();
     ParsePartitionBy(table);
@@ -1853,6 +1866,31 @@ void TPGSQLParser::ParseCheck(TTblData *Table, TCtrData *Ctr)
     FileCtr(ctr, "Check constraint: ");
 }
 
+// Reads to the end of a clause of a table (the next comma or closing
+// parenthesis outside parentheses) and answers its text.
+QString TPGSQLParser::SkipClause()
+{
+    const int start = SyStart;
+    int depth = 0;
+    while (Sy != sy_EOF && Sy != sy_Term && !(depth == 0 && (Sy == sy_Comma || Sy == sy_RParent))) {
+        if (Sy == sy_LParent)
+            ++depth;
+        else if (Sy == sy_RParent)
+            --depth;
+        GetSy();
+    }
+    return CopyTxt(start, SyStart - start).simplified();
+}
+
+// An exclusion constraint is named, as the catalogue reader names it, not
+// read.
+void TPGSQLParser::NotReadExclusion(TTblData *Table, const QString &Name)
+{
+    const QString schema = Table && !Table->Schema.isEmpty() ? Table->Schema : QStringLiteral("public");
+    NotRead(QStringLiteral("exclusion constraint"),
+            schema + u'.' + (Table ? Table->ObjName : QString()) + u'.' + Name + QStringLiteral(": ") + SkipClause());
+}
+
 void TPGSQLParser::ParseConstraint(TTblData *Table)
 {
     GetSy();
@@ -1869,6 +1907,11 @@ void TPGSQLParser::ParseConstraint(TTblData *Table)
     case psy_PRIMARY: ParsePrimaryKey(Table, nullptr, ctr); break;
     case psy_UNIQUE: ParseUnique(Table, ctr); break;
     default:
+        if (IsIdent(QStringLiteral("EXCLUDE"))) {
+            NotReadExclusion(Table, ctr->ObjName);
+            delete ctr;
+            break;
+        }
         TestSy(psy_CHECK);
         delete ctr;
         SkipToTerm();

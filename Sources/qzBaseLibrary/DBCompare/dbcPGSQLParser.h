@@ -141,6 +141,8 @@ public:
     // REFERENCES clause on what is no table).
     void ParseReferences(TTblData *Table, TCtrData *Ctr, bool File = true);
     void ParseCheck(TTblData *Table, TCtrData *Ctr);
+    QString SkipClause();
+    void NotReadExclusion(TTblData *Table, const QString &Name);
     void ParseConstraint(TTblData *Table);
     void ParseKey(TTblData *Table);
     void ParseFKAction(TCtrData *Ctr);

@@ -749,6 +749,18 @@ TEST(PostgresLiveScript, ComparesEqualToTheDatabaseItMade)
         "  CONSTRAINT u_a UNIQUE (a));\n");
 }
 
+// What the catalogue reader names and does not read, a script's reader
+// names alike: a column's collation and an exclusion constraint.
+TEST(PostgresLiveScript, CollationsAndExclusionsNamedAsTheCatalogueNamesThem)
+{
+    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
+    REQUIRE_LIVE_SERVER(pg);
+    ScriptAgainstItsDatabase<TPGSQLParser, TPGDBExtract>(
+        pg, QStringLiteral("PostgreSQL"), dbPostgreSQL,
+        "CREATE TABLE room (id integer, during tsrange, name text COLLATE \"C\",\n"
+        "  CONSTRAINT busy EXCLUDE USING gist (during WITH &&));\n");
+}
+
 // Views, functions and triggers: PostgreSQL keeps a view's query in its own
 // words (names qualified, casts and parentheses added, its own layout), a
 // function's body as written but its header in the catalogue, a trigger as
