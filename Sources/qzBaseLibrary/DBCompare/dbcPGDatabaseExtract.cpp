@@ -317,15 +317,16 @@ void TPGDBExtract::ExtractNotRead()
         QStringLiteral("select 'foreign server ' || o.srvname from pg_catalog.pg_foreign_server o")};
     if (HasExtensions) {
         // Comments on whatever the extractor reads none of: the comments of
-        // schemas, conversions, domains, operators and columns are read
-        // with them.
+        // schemas, conversions, domains, operators, operator classes,
+        // tables, views, sequences and columns are read with them.
         branches << QStringLiteral("select 'comment on ' || pg_catalog.pg_describe_object(d.classoid, d.objoid, d.objsubid) "
                                    "|| ': ' || d.description from pg_catalog.pg_description d where d.objoid >= 16384 "
                                    "and d.classoid not in ('pg_catalog.pg_namespace'::regclass, "
-                                   "'pg_catalog.pg_conversion'::regclass, 'pg_catalog.pg_operator'::regclass) "
-                                   "and not (d.classoid = 'pg_catalog.pg_class'::regclass and d.objsubid > 0 and "
-                                   "exists (select 1 from pg_catalog.pg_class r where r.oid = d.objoid and "
-                                   "r.relkind in ('r', 'p', 'v', 'c'))) "
+                                   "'pg_catalog.pg_conversion'::regclass, 'pg_catalog.pg_operator'::regclass, "
+                                   "'pg_catalog.pg_opclass'::regclass) "
+                                   "and not (d.classoid = 'pg_catalog.pg_class'::regclass and exists (select 1 from "
+                                   "pg_catalog.pg_class r where r.oid = d.objoid and case when d.objsubid > 0 then "
+                                   "r.relkind in ('r', 'p', 'v', 'c') else r.relkind in ('r', 'p', 'v', 'S') end)) "
                                    "and not (d.classoid = 'pg_catalog.pg_type'::regclass and exists (select 1 from "
                                    "pg_catalog.pg_type t where t.oid = d.objoid and t.typtype = 'd')) "
                                    "and not exists (select 1 from pg_catalog.pg_depend x where x.classid = d.classoid "

@@ -13,6 +13,7 @@
 #include "dbcCompObj.h"
 #include "dbcCustomObjs.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QHash>
 
 #include <algorithm>
@@ -711,6 +712,8 @@ void TPGSQLParser::StatementCreate()
 
 void TPGSQLParser::StatementAlter()
 {
+    m_altering = true;
+    const auto altered = qScopeGuard([this] { m_altering = false; });
     GetSy();
     if (Sy == psy_TABLE) {
         GetSy();
@@ -1861,6 +1864,7 @@ void TPGSQLParser::ParseCheck(TTblData *Table, TCtrData *Ctr)
     if (Sy == psy_NOT) {
         // NOT VALID
         GetSy();
+        ctr->NotValid = m_altering && IsIdent(QStringLiteral("VALID"));
         GetSy();
     }
     FileCtr(ctr, "Check constraint: ");
@@ -1968,6 +1972,13 @@ void TPGSQLParser::ParseFKAction(TCtrData *Ctr)
             Ctr->InitiallyDeferred = IsIdent(QStringLiteral("DEFERRED"));
         }
         GetSy();
+    }
+    if (Sy == psy_NOT) {
+        GetSy();
+        if (IsIdent(QStringLiteral("VALID"))) {
+            Ctr->NotValid = m_altering;
+            GetSy();
+        }
     }
 }
 

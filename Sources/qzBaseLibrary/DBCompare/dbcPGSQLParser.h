@@ -184,6 +184,9 @@ public:
     QString ExtractDefaultValue();
 
 private:
+    // Within ALTER TABLE: a check or foreign key added NOT VALID stays so
+    // (CREATE TABLE validates it all the same).
+    bool m_altering = false;
     struct OwnedSequence
     {
         QString Sequence;

@@ -505,6 +505,8 @@ struct NotComparedCase
     // Texts the error naming what only the master (the target) has holds.
     std::vector<const char *> onlyMaster;
     std::vector<const char *> onlyTarget = {};
+    // Texts of what is read and compared, which no message names.
+    std::vector<const char *> compared = {};
 };
 
 void PrintTo(const NotComparedCase &c, std::ostream *os)
@@ -535,6 +537,8 @@ void RunNotCompared(LiveServer &Server, const QString &Provider, TDatabaseType T
             expected << *line;
         }
     }
+    for (const char *text : c.compared)
+        EXPECT_FALSE(all.contains(QString::fromUtf8(text))) << text << "\n" << qPrintable(all);
     // Nothing else went wrong, nothing else is to be done.
     EXPECT_EQ(out.errors.size(), expected.size()) << qPrintable(all);
     EXPECT_TRUE(out.again.isEmpty()) << qPrintable(out.again);
@@ -563,15 +567,19 @@ const NotComparedCase kPostgresNotCompared[] = {
      "CREATE TABLE t (id integer PRIMARY KEY, q integer CONSTRAINT q_pos CHECK (q > 0));\n"
      "CREATE INDEX t_q ON t (q);\n"
      "CREATE FUNCTION f() RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$;\n"
-     "COMMENT ON INDEX t_q IS '数量';\n",
+     "COMMENT ON INDEX t_q IS '数量';\n"
+     "COMMENT ON TABLE t IS '表';\n",
      "CREATE TABLE t (id integer PRIMARY KEY, q integer CONSTRAINT q_pos CHECK (q > 0));\n"
      "CREATE INDEX t_q ON t (q);\n"
      "CREATE FUNCTION f() RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$;\n"
      "COMMENT ON INDEX t_q IS '数量的索引';\n"
      "COMMENT ON FUNCTION f() IS '一';\n"
-     "COMMENT ON CONSTRAINT q_pos ON t IS '正数';\n",
+     "COMMENT ON CONSTRAINT q_pos ON t IS '正数';\n"
+     "COMMENT ON TABLE t IS '单据表';\n",
      {"comment on constraint q_pos on table t: 正数", "comment on function f(): 一", "comment on index t_q: 数量的索引"},
-     {"comment on index t_q: 数量"}},
+     {"comment on index t_q: 数量"},
+     // A table's comment is read: written, not named.
+     {"comment on table"}},
 };
 
 class PostgresLiveNotCompared : public testing::TestWithParam<NotComparedCase>
@@ -750,15 +758,21 @@ TEST(PostgresLiveScript, ComparesEqualToTheDatabaseItMade)
 }
 
 // What the catalogue reader names and does not read, a script's reader
-// names alike: a column's collation and an exclusion constraint.
-TEST(PostgresLiveScript, CollationsAndExclusionsNamedAsTheCatalogueNamesThem)
+// names alike: a column's collation and an exclusion constraint; and a
+// check or foreign key added NOT VALID reads as the server keeps it.
+TEST(PostgresLiveScript, CollationsExclusionsAndNotValidAsTheCatalogueHasThem)
 {
     LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
     REQUIRE_LIVE_SERVER(pg);
     ScriptAgainstItsDatabase<TPGSQLParser, TPGDBExtract>(
         pg, QStringLiteral("PostgreSQL"), dbPostgreSQL,
-        "CREATE TABLE room (id integer, during tsrange, name text COLLATE \"C\",\n"
-        "  CONSTRAINT busy EXCLUDE USING gist (during WITH &&));\n");
+        "CREATE TABLE room (id integer PRIMARY KEY, during tsrange, name text COLLATE \"C\",\n"
+        "  CONSTRAINT busy EXCLUDE USING gist (during WITH &&));\n"
+        "CREATE TABLE booking (room_id integer, CONSTRAINT room_pos CHECK (room_id > 0));\n"
+        "ALTER TABLE room ADD CONSTRAINT id_pos CHECK (id > 0) NOT VALID;\n"
+        "ALTER TABLE booking ADD CONSTRAINT fk_room FOREIGN KEY (room_id) REFERENCES room (id) NOT VALID;\n",
+        {{"check_validated", "CHECK (id > 0) NOT VALID", "CHECK (id > 0)", "VALIDATE CONSTRAINT id_pos"},
+         {"foreign_key_validated", "(id) NOT VALID", "(id)", "VALIDATE CONSTRAINT fk_room"}});
 }
 
 // Views, functions and triggers: PostgreSQL keeps a view's query in its own
