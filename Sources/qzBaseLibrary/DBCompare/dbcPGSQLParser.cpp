@@ -1870,6 +1870,15 @@ void TPGSQLParser::ParseCheck(TTblData *Table, TCtrData *Ctr)
     FileCtr(ctr, "Check constraint: ");
 }
 
+// A relation or type as the server describes it in its own words
+// (pg_describe_object): qualified outside the public schema, quoted where
+// it must be.
+QString TPGSQLParser::DescribedName(const QString &Schema, const QString &Name) const
+{
+    const QString name = PGSQLQuoteIdent(Name);
+    return Schema.isEmpty() || Schema == QLatin1String("public") ? name : PGSQLQuoteIdent(Schema) + u'.' + name;
+}
+
 // Reads to the end of a clause of a table (the next comma or closing
 // parenthesis outside parentheses) and answers its text.
 QString TPGSQLParser::SkipClause()
@@ -2432,6 +2441,7 @@ void TPGSQLParser::ParseComment()
     TestAndGetSy(psy_ON);
     StmtType = stDescription;
     TDbObj *obj = nullptr;
+    QString notRead;
     if (IsIdent(QStringLiteral("SCHEMA"))) {
         GetSy();
         Obj_Ident(dboSchema);
@@ -2446,6 +2456,11 @@ void TPGSQLParser::ParseComment()
         StmtObjName = IdentName;
         if (Objs)
             obj = Objs->GetDomain(IdentName);
+        // The catalogue reader reads the comments of domains, not of types.
+        if (auto type = dynamic_cast<TDmnData *>(obj); type && type->PGOptions()->IsType) {
+            notRead = QStringLiteral("type ") + DescribedName(IdentSchema, IdentName);
+            obj = nullptr;
+        }
     } else if (Sy == psy_TABLE) {
         GetSy();
         Obj_Ident(dboTable);
@@ -2479,15 +2494,28 @@ void TPGSQLParser::ParseComment()
         Obj_Ident(dboTable);
         StmtObjType = dboTrigger;
         StmtObjName = name;
-        if (Objs)
-            obj = Objs->GetTrigger(name);
+        notRead = QStringLiteral("trigger %1 on table %2").arg(name, DescribedName(IdentSchema, IdentName));
     } else if (IsIdent(QStringLiteral("INDEX"))) {
         GetSy();
         Obj_Ident(dboIndex);
         StmtObjType = dboIndex;
         StmtObjName = IdentName;
-        if (Objs)
-            obj = Objs->GetIndex(IdentName);
+        notRead = QStringLiteral("index ") + DescribedName(IdentSchema, IdentName);
+    } else if (Sy == psy_CONSTRAINT) {
+        GetSy();
+        const QString name = IdentStr;
+        TestAndGetSy(sy_Ident);
+        TestAndGetSy(psy_ON);
+        if (IsIdent(QStringLiteral("DOMAIN"))) {
+            GetSy();
+            Obj_Ident(dboDomain);
+            notRead = QStringLiteral("constraint %1 on domain %2").arg(name, DescribedName(IdentSchema, IdentName));
+        } else {
+            Obj_Ident(dboTable);
+            notRead = QStringLiteral("constraint %1 on table %2").arg(name, DescribedName(IdentSchema, IdentName));
+        }
+        StmtObjType = dboCheck;
+        StmtObjName = name;
     } else if (IsIdent(QStringLiteral("FUNCTION"))) {
         GetSy();
         Obj_Ident(dboProcedure);
@@ -2503,6 +2531,9 @@ void TPGSQLParser::ParseComment()
     TestAndGetSy(psy_IS);
     if (obj && Sy == sy_String)
         obj->Description = StrValue;
+    // What the catalogue reader does not read it names, and so does this.
+    if (!notRead.isEmpty() && Sy == sy_String)
+        NotRead(QStringLiteral("comment on"), notRead + QStringLiteral(": ") + StrValue);
     if (Sy == sy_String || Sy == psy_NULL)
         GetSy();
     else

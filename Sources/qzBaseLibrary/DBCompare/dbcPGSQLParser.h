@@ -142,6 +142,7 @@ public:
     void ParseReferences(TTblData *Table, TCtrData *Ctr, bool File = true);
     void ParseCheck(TTblData *Table, TCtrData *Ctr);
     QString SkipClause();
+    QString DescribedName(const QString &Schema, const QString &Name) const;
     void NotReadExclusion(TTblData *Table, const QString &Name);
     void ParseConstraint(TTblData *Table);
     void ParseKey(TTblData *Table);

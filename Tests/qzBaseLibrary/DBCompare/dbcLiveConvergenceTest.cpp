@@ -758,8 +758,9 @@ TEST(PostgresLiveScript, ComparesEqualToTheDatabaseItMade)
 }
 
 // What the catalogue reader names and does not read, a script's reader
-// names alike: a column's collation and an exclusion constraint; and a
-// check or foreign key added NOT VALID reads as the server keeps it.
+// names alike: a column's collation, an exclusion constraint and the
+// comments of indexes, constraints and types; and a check or foreign key
+// added NOT VALID reads as the server keeps it.
 TEST(PostgresLiveScript, CollationsExclusionsAndNotValidAsTheCatalogueHasThem)
 {
     LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
@@ -770,7 +771,12 @@ TEST(PostgresLiveScript, CollationsExclusionsAndNotValidAsTheCatalogueHasThem)
         "  CONSTRAINT busy EXCLUDE USING gist (during WITH &&));\n"
         "CREATE TABLE booking (room_id integer, CONSTRAINT room_pos CHECK (room_id > 0));\n"
         "ALTER TABLE room ADD CONSTRAINT id_pos CHECK (id > 0) NOT VALID;\n"
-        "ALTER TABLE booking ADD CONSTRAINT fk_room FOREIGN KEY (room_id) REFERENCES room (id) NOT VALID;\n",
+        "ALTER TABLE booking ADD CONSTRAINT fk_room FOREIGN KEY (room_id) REFERENCES room (id) NOT VALID;\n"
+        "CREATE INDEX room_name ON room (name);\n"
+        "CREATE TYPE pair AS (x integer, y text);\n"
+        "COMMENT ON INDEX room_name IS '名称';\n"
+        "COMMENT ON CONSTRAINT room_pos ON booking IS '正数';\n"
+        "COMMENT ON TYPE pair IS '一对';\n",
         {{"check_validated", "CHECK (id > 0) NOT VALID", "CHECK (id > 0)", "VALIDATE CONSTRAINT id_pos"},
          {"foreign_key_validated", "(id) NOT VALID", "(id)", "VALIDATE CONSTRAINT fk_room"}});
 }
