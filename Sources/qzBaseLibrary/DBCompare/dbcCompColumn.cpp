@@ -538,6 +538,15 @@ void OracleColumnStep(const ColumnStep &s)
         s.Add(head + (n->Nullable ? QStringLiteral(" NULL)") : QStringLiteral(" NOT NULL)")));
 }
 
+// The server takes the two columns' types for one: a user type is named in
+// any case where the server finds names so.
+bool SameFieldType(const TFldData &n, const TFldData &o)
+{
+    if (n.FieldType == iftDomain && o.FieldType == iftDomain && n.TypeOf == o.TypeOf && n.ParamRef == o.ParamRef)
+        return n.SameName(n.Domain, o.Domain);
+    return n.FieldTypeDef() == o.FieldTypeDef();
+}
+
 // An identity's seed and increment, "(1,1)", or "none".
 QString MSSQLIdentityText(const TFldData &f)
 {
@@ -561,7 +570,7 @@ void MSSQLColumnStep(const ColumnStep &s)
     // drop it.
     const QString def = n->GetDefValue();
     const bool defaultChanges = def != o->GetDefValue() && !def.isEmpty();
-    if (n->FieldTypeDef() != o->FieldTypeDef() || n->Collation != o->Collation || n->Nullable != o->Nullable) {
+    if (!SameFieldType(*n, *o) || n->Collation != o->Collation || n->Nullable != o->Nullable) {
         o->DoBeforeDrop();
         const QString table = n->Owner ? n->Owner->GetObjFullName() : n->TableName;
         if (n->Computed() || o->Computed()) {
@@ -759,7 +768,7 @@ void ASEColumnStep(const ColumnStep &s)
 {
     // A type, length or nullability change: ASE modifies the column in
     // place, copying its rows.
-    if (s.n->FieldTypeDef() != s.o->FieldTypeDef() || s.n->Domain != s.o->Domain || s.n->Nullable != s.o->Nullable) {
+    if (!SameFieldType(*s.n, *s.o) || !s.n->SameName(s.n->Domain, s.o->Domain) || s.n->Nullable != s.o->Nullable) {
         QString type = s.n->ASETypeDef();
         // The default goes by REPLACE below, not with the type.
         if (const QString def = s.n->GetDefValue(); !def.isEmpty())

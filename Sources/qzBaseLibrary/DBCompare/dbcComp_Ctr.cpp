@@ -40,27 +40,19 @@ TCtrData::TCtrData(TCustomObjs *Objs) : TDbObj(Objs)
     ObjCode = ocConstraint;
 }
 
-void TCtrData::SetUpperOnMSSQL(QString &Member, const QString &Value) const
-{
-    if (Objs && Objs->DatabaseType == dbMSSQL && !Objs->MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers)
-        Member = Value.toUpper();
-    else
-        Member = Value;
-}
-
 void TCtrData::SetTblName(const QString &Value)
 {
-    SetUpperOnMSSQL(TblName, Value);
+    TblName = Value;
 }
 
 void TCtrData::SetRefTblName(const QString &Value)
 {
-    SetUpperOnMSSQL(RefTblName, Value);
+    RefTblName = Value;
 }
 
 void TCtrData::SetRefSchema(const QString &Value)
 {
-    SetUpperOnMSSQL(RefSchema, Value);
+    RefSchema = Value;
 }
 
 void TCtrData::SetCtType(TConstraintType Type)
@@ -457,7 +449,7 @@ bool DropTableConstraint(TCustomObjs *Objs, const QString &Table, const std::fun
     TObjList &list = Objs->List(okConstraints);
     for (int i = list.Count() - 1; i >= 0; --i) {
         auto c = dynamic_cast<TCtrData *>(list.Object(i));
-        if (!c || c->TblName != Table || !Which(*c))
+        if (!c || !Objs->SameName(c->TblName, Table) || !Which(*c))
             continue;
         Objs->RemoveDepend(c);
         list.Remove(i);
@@ -575,7 +567,7 @@ void GenScriptCtrDrop(TCustomDBComparer *Comparer)
             break;
         default: break;
         }
-        if (c->RefObj && (c->RefObj->Def() == c->Def() || OnlyValidates(*c, *static_cast<TCtrData *>(c->RefObj))))
+        if (c->RefObj && (c->RefObj->SameDef(*c) || OnlyValidates(*c, *static_cast<TCtrData *>(c->RefObj))))
             continue;
         if (!c->GetObjCreated())
             continue;

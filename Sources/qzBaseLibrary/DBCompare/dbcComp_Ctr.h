@@ -64,8 +64,6 @@ public:
     // Not written.
     TIndexOptions IndexOptions;
 
-    // Upper-cased first on an MS SQL side without case-sensitive
-    // identifiers.
     void SetTblName(const QString &Value);
     void SetRefTblName(const QString &Value);
     void SetRefSchema(const QString &Value);
@@ -113,7 +111,6 @@ public:
 private:
     // The table part of the statements: owner, schema and table.
     QString TableDef() const;
-    void SetUpperOnMSSQL(QString &Member, const QString &Value) const;
 };
 
 class TCustomDBComparer;

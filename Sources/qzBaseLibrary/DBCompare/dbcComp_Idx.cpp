@@ -259,13 +259,12 @@ void GenScriptIdxAlter(TCustomDBComparer *Comparer)
 {
     TCustomSQLExec *exec = Comparer->GetSQLExec();
     const bool descriptions = Comparer->CompareObjects.contains(coDescription);
-    const Qt::CaseSensitivity cs = Comparer->DatabaseType == dbMSSQL ? Qt::CaseInsensitive : Qt::CaseSensitive;
     TScriptGroup group(exec, QStringLiteral("/* Alter index (Drop, Create)... */"));
     ForEachObjOf<TIdxData>(Comparer->GetMObjs(), okIndexes, [&](TIdxData *x) {
         auto other = static_cast<TIdxData *>(x->RefObj);
         if (x->NoDDL || !other)
             return;
-        if (x->Def().compare(other->Def(), cs) != 0) {
+        if (!x->SameDef(*other)) {
             if (MadeAnew(exec, *x))
                 return;
             group.Begin();

@@ -262,7 +262,7 @@ TEST_F(dbcDbObjTest, MSSQL2005ColumnDescriptionIsAnExtendedProperty)
     name->SetDescription(Text("name"));
     EXPECT_EQ(name->DescriptionDef(),
               Text("exec dbo.sp_addextendedproperty @name=N'MS_Description', @value=N'name', @level0type=N'SCHEMA', "
-                "@level0name=N'DBO', @level1type=N'TABLE', @level1name=N'GOODS', @level2type=N'COLUMN', "
+                "@level0name=N'dbo', @level1type=N'TABLE', @level1name=N'GOODS', @level2type=N'COLUMN', "
                 "@level2name=N'NAME'"));
 }
 
