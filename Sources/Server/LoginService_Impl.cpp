@@ -4,11 +4,13 @@
 #include "qzLoginThrottle.h"
 #include "qzPasswordHash.h"
 #include "qzProfileRecovery.h"
+#include "qzServerMessageBroker.h"
 #include "qzServerObject.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 
 #include "qzExceptions.h"
+#include "qzUtils.h"
 
 #include "DAConnectionManager.h"
 #include "IBCConnection.h"
@@ -69,6 +71,29 @@ std::optional<UserRow> readUser(const QString &profile, qint64 userId)
     if (connection->InTransaction())
         connection->Commit();
     return row;
+}
+
+// The users of the profile who may log in with the empty password (an
+// older program let a user without a password in so, and the upgrade kept
+// it): "name（code）" each.
+QStringList usersWithoutPassword(const QString &profile)
+{
+    const std::shared_ptr<TIBCConnection> connection = ServerObject().ConnectionManager()->AcquireConnection(profile);
+    TIBCQuery query(*connection);
+    query.SetSQL(QStringLiteral("select e.id_, e.code_, e.name_, p.passwd from employees e "
+                                "join employeepasswd p on p.employee_id = e.id_ where e.CanLogin <> 0 order by e.id_"));
+    QStringList users;
+    for (query.Open(); !query.Eof(); query.Next())
+        if (TqzPasswordHash::Matches(QString(), query.FieldByName(QStringLiteral("PASSWD")).AsString())) {
+            const QString code = query.FieldByName(QStringLiteral("CODE_")).AsTrimmedString();
+            users << QStringLiteral("%1（%2）").arg(query.FieldByName(QStringLiteral("NAME_")).AsTrimmedString(),
+                                                   code.isEmpty() ? query.FieldByName(QStringLiteral("ID_")).AsString()
+                                                                  : code);
+        }
+    query.Close();
+    if (connection->InTransaction())
+        connection->Commit();
+    return users;
 }
 
 // A stored password no one has: a login of a user who does not exist
@@ -140,6 +165,14 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
         if (const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(connectionName))
             if (const QString refusal = TqzProfileRecovery::Refusal(*profile); !refusal.isEmpty())
                 return refuse(refusal);
+    // A profile not yet brought up to the program's version lacks what the
+    // program reads: it is named, not answered with the engine's error.
+    if (const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(connectionName)) {
+        const QString version = profile->ProfileVersion();
+        const QString current = TqzSysUtils::GetTemplateVersion();
+        if (!version.isEmpty() && version != kFileNotFoundVersion && current.compare(version, Qt::CaseInsensitive) > 0)
+            return refuse(ProfileNotUpgradedText.arg(connectionName, version, current));
+    }
 
     qint64 id = 0;
     std::optional<UserRow> user;
@@ -201,6 +234,18 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
     if (!SessionObjectList().AddSession(session))
         return refuse(ProfileHeldText);
     PostMessage(ServerObject().ServerWindowHandle(), WM_REFRESH_CONNECTIONS, 0, 0);
+    // The administrator hears of the users anyone may log in as, at each
+    // of his logins, until each has a password.
+    if (id == kAdministratorId) {
+        try {
+            if (const QStringList users = usersWithoutPassword(connectionName); !users.isEmpty())
+                ServerMessageBroker().SendMessage(ClientID(), {id},
+                                                  UsersWithoutPasswordText.arg(users.join(QStringLiteral("、"))));
+        } catch (const std::exception &e) {
+            qCWarning(lcLogin).noquote() << QStringLiteral("Users without a password in %1 not told: %2")
+                                                .arg(connectionName, QString::fromUtf8(e.what()));
+        }
+    }
     return true;
 }
 

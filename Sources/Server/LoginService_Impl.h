@@ -28,6 +28,16 @@ public:
     // An attempt within the wait after too many failures (qzLoginThrottle.h),
     // with the seconds left.
     static inline const QString TooManyFailuresText = QStringLiteral("登录失败的次数太多，请%1秒后再试！");
+    // A login to a profile older than the program: its name, its version
+    // and the program's.
+    static inline const QString ProfileNotUpgradedText =
+        QStringLiteral("账套“%1”的版本（%2）低于程序的版本（%3），需要先升级才能登录！"
+                       "请系统管理员在服务器上升级账套（qzServer /u 或服务器窗口中的升级账套）。");
+    // Told the administrator at his login while users may log in with the
+    // empty password: their names and codes.
+    static inline const QString UsersWithoutPasswordText =
+        QStringLiteral("以下用户还没有设置密码，任何人都能用空密码以他们的身份登录，请尽快为他们设置密码：%1");
+    static constexpr qint64 kAdministratorId = 0;
     // A login to a profile that a year closing holds.
     static inline const QString ProfileHeldText = QStringLiteral("账套正在进行年结存，请稍后再登录！");
 

@@ -2,6 +2,7 @@
 
 #include "duUpgradeMain.h"
 #include "qzDBCryptor.h"
+#include "qzProfileRecovery.h"
 #include "qzDeltaGuard.h"
 #include "qzPasswordHash.h"
 #include "qzPrintStyleCompare.h"
@@ -136,7 +137,7 @@ public:
     const QString &File() const { return m_file; }
 
 private:
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder{TqzProfileRecovery::WorkFolderTemplate()};
     QString m_file;
 };
 

@@ -647,7 +647,7 @@ UpgradeResult upgradeDatabaseFile(TqzProfileManager &manager, const QString &tem
 UpgradeResult upgradeOnServer(TqzProfileManager &manager, const QString &templateFile, const TqzProfile &profile,
                               DatabaseCopy &copy, bool reportUpToDate)
 {
-    QTemporaryDir work;
+    QTemporaryDir work(TqzProfileRecovery::WorkFolderTemplate());
     if (!work.isValid())
         throw EqzError(QStringLiteral("不能创建临时文件夹：%1").arg(work.errorString()));
     const QString local = work.filePath(QStringLiteral("Profile.WDB"));

@@ -14,7 +14,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+
+#include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,6 +28,7 @@ namespace {
 
 const QString kCopySuffix = QStringLiteral("_TempBack!@#$!!!!.WDB");
 const QString kPartialSuffix = QStringLiteral(".WBK.part");
+const QString kWorkFolderPrefix = QStringLiteral("qzServer-");
 
 // The marks this process holds now: their replacements run.
 QMutex &liveLock()
@@ -144,8 +149,20 @@ QStringList TqzProfileRecovery::RecoverAll()
         }
         const QString copy = TqzProfileManager::TempDBFileName(*profile);
         const QString mark = MarkFile(copy);
-        if (!QFileInfo::exists(mark))
+        if (!QFileInfo::exists(mark)) {
+            // Made before the replacement began: the database is whole.
+            if (QFileInfo::exists(copy)) {
+                if (QFile::remove(copy))
+                    lines << QStringLiteral("账套“%1”的恢复或升级在程序停止时还没有开始替换数据库，账套是完整的；"
+                                            "留下的备份%2已删除。")
+                                 .arg(name, copy);
+                else
+                    lines << QStringLiteral("账套“%1”的恢复或升级在程序停止时还没有开始替换数据库，账套是完整的；"
+                                            "留下的备份%2不能删除。")
+                                 .arg(name, copy);
+            }
             continue;
+        }
         const QString what = markedWork(mark);
         try {
             manager->RestoreDBFileCopy(name);
@@ -162,13 +179,14 @@ QStringList TqzProfileRecovery::RecoverAll()
     if (!backups.isEmpty())
         folders << backups;
     lines << DropPartialBackups(folders);
+    lines << DropAbandonedWorkFolders();
     return lines;
 }
 
 void TqzProfileRecovery::RecoverFile(const QString &databaseFile, const QStringList &profileNames)
 {
     const QString name = profileNames.isEmpty() ? QFileInfo(databaseFile).fileName() : profileNames.first();
-    for (const QString &line : dropWorkFiles(name, databaseFile))
+    for (const QString &line : dropWorkFiles(name, databaseFile) + DropAbandonedWorkFolders())
         LogIt(line);
     const QStringList copies = EarlierCopies(databaseFile, profileNames);
     if (!copies.isEmpty())
@@ -219,6 +237,31 @@ QStringList TqzProfileRecovery::DropPartialBackups(const QStringList &folders)
             }
             ::close(fd);
         }
+    }
+    return lines;
+}
+
+QString TqzProfileRecovery::WorkFolderTemplate()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("%1%2-XXXXXX").arg(kWorkFolderPrefix).arg(::getpid()));
+}
+
+QStringList TqzProfileRecovery::DropAbandonedWorkFolders()
+{
+    static const QRegularExpression name(QStringLiteral("^%1([0-9]+)-[^-]+$").arg(QRegularExpression::escape(kWorkFolderPrefix)));
+    QStringList lines;
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo &folder : temp.entryInfoList({kWorkFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = name.match(folder.fileName());
+        if (!match.hasMatch())
+            continue;
+        // A process that still runs (or whose id another one has taken)
+        // keeps its folder.
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        if (QDir(folder.absoluteFilePath()).removeRecursively())
+            lines << QStringLiteral("删除了停止的升级留下的临时文件夹%1。").arg(folder.absoluteFilePath());
     }
     return lines;
 }

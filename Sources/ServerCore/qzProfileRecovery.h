@@ -34,7 +34,10 @@
 //
 // Backups left half written by a stop ("<backup>.WBK.part") go at the start
 // as well; one that a backup still writes is held (TqzPartialBackup) and
-// stays.
+// stays. So do the backup of a database on a Firebird server that a stop
+// left without its mark (the replacement had not begun: the database is
+// whole), and the temporary folders of an upgrade whose process has ended
+// (at the start and before "/u").
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -67,6 +70,14 @@ public:
     // Removes the backups in the folders (and below) left half written
     // ("*.WBK.part") that no backup holds; a line for each.
     static QStringList DropPartialBackups(const QStringList &folders);
+
+    // The template of the temporary folders an upgrade works in (copies of
+    // the template and of the profile): "qzServer-<process id>-XXXXXX" in
+    // the system's temporary folder, for QTemporaryDir.
+    static QString WorkFolderTemplate();
+    // Removes the temporary work folders of processes that have ended (a
+    // stop in the middle of an upgrade leaves them); a line for each.
+    static QStringList DropAbandonedWorkFolders();
 
     // The mark of a replacement of a database on a Firebird server from
     // the backup `copy` of it ("恢复" or "升级": what replaces it), written

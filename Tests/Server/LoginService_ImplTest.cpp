@@ -9,12 +9,16 @@
 #include "fServerDataModule.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
+#include "qzUtils.h"
 
 #include "RemoteRefusal.h"
+#include "TROEventReceiver.h"
+#include "qzLibrary_Intf.h"
 
 #include <QtCore/QDir>
 
 #include <thread>
+#include <utility>
 
 #include <openssl/evp.h>
 
@@ -37,6 +41,7 @@ QString storedPassword(const QString &password)
 
 using ServerTest::kDemoProfile;
 const QString kBranch = QStringLiteral("分店账套");
+const QString kOlder = QStringLiteral("旧账套");
 
 class LoginService : public ServerTest::WindowedTest
 {
@@ -49,10 +54,21 @@ protected:
         ServerTest::ExecSQL(demo, QStringLiteral("update EMPLOYEES set CANLOGIN = 1 where ID_ in (10103, 10104)"));
         ServerTest::ExecSQL(demo, QStringLiteral("insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (10103, '%1')")
                           .arg(storedPassword(QStringLiteral("Secret-密码"))));
+        // A profile of an earlier program, not yet upgraded.
+        const QString older = ServerTest::CopyDemoProfile(QStringLiteral("LoginOlder.WDB"));
+        // In the branch, a user who logs in with the empty password, as an
+        // upgrade from an older program leaves one.
+        branch = ServerTest::CopyDemoProfile(QStringLiteral("LoginBranch.WDB"));
+        ServerTest::ExecSQL(branch, QStringLiteral("update EMPLOYEES set CANLOGIN = 1 where ID_ = 10104"));
+        ServerTest::ExecSQL(branch, QStringLiteral("insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (10104, '%1')")
+                                        .arg(storedPassword(QString())));
+        ServerTest::SetProfileVersion(older, QStringLiteral("1.0.0.0"));
         ServerTest::ListProfiles({{kDemoProfile, demo},
                                   {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))},
-                                  {kBranch, ServerTest::CopyDemoProfile(QStringLiteral("LoginBranch.WDB"))}});
+                                  {kBranch, branch},
+                                  {kOlder, older}});
     }
+    static inline QString branch;
     std::shared_ptr<TROSession> session(const QUuid &client) const
     {
         return ServerTest::DataModule().SessionManager().FindSession(client);
@@ -114,6 +130,12 @@ TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
         {"10101", kClerkPassword, QStringLiteral("无此账套"), QStringLiteral("指定名称的账套不存在，不能登录！无此账套")},
         // Listed, but its database file is gone.
         {"10101", kClerkPassword, QStringLiteral("丢失账套"), QStringLiteral("指定名称的账套不存在，不能登录！丢失账套")},
+        // Named, with what is to be done, not the engine's error over what
+        // the older profile lacks.
+        {"10101", kClerkPassword, kOlder,
+         QStringLiteral("账套“旧账套”的版本（1.0.0.0）低于程序的版本（%1），需要先升级才能登录！"
+                        "请系统管理员在服务器上升级账套（qzServer /u 或服务器窗口中的升级账套）。")
+             .arg(TqzSysUtils::GetTemplateVersion())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QLatin1String(c.user), c.profile).toStdString());
@@ -125,6 +147,51 @@ TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
         EXPECT_FALSE(SessionObjectList().GetSessionObject(id));
     }
     EXPECT_EQ(ServerTest::DataModule().SessionManager().SessionCount(), 0);
+}
+
+// The notices a client's event receiver fetches.
+class Notices : public ISendMessageSink
+{
+public:
+    explicit Notices(const std::shared_ptr<TROSuperTcpChannel> &channel)
+    {
+        receiver.SetChannel(channel);
+        receiver.SetServiceName(QStringLiteral("qzMessageService"));
+        receiver.RegisterEventHandler(this, QStringLiteral("SendMessageSink"));
+    }
+    ~Notices() override { receiver.UnregisterEventHandlers(); }
+    void NotifyMessage(const QString &AMessageXMLString) override { heard << AMessageXMLString; }
+    QString Poll()
+    {
+        receiver.CheckEvents();
+        return std::exchange(heard, {}).join(u'\n');
+    }
+
+private:
+    TROEventReceiver receiver;
+    QStringList heard;
+};
+
+// The administrator hears at each login of the users anyone may log in as
+// with the empty password, until each has a password; nobody else does.
+TEST_F(LoginService, TheAdministratorHearsOfUsersWithoutAPasswordUntilTheyHaveOne)
+{
+    const QString name = ServerTest::Value(branch, QStringLiteral("select trim(NAME_) || '（' || trim(CODE_) || '）' "
+                                                                  "from EMPLOYEES where ID_ = 10104"))
+                             .toString();
+    const auto logIn = [](qint64 user, const QString &password) {
+        const std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel();
+        Notices notices(channel);
+        EXPECT_TRUE(ClientLogin(channel, QString::number(user), password, kBranch));
+        return notices.Poll();
+    };
+    EXPECT_TRUE(logIn(kAdministrator, kAdministratorPassword).contains(QStringLiteral("以下用户还没有设置密码") + u'，'))
+        << qPrintable(name);
+    EXPECT_TRUE(logIn(kAdministrator, kAdministratorPassword).contains(name)) << qPrintable(name);
+    EXPECT_FALSE(logIn(10104, QString()).contains(name));
+    ServerTest::ExecSQL(branch, QStringLiteral("update EMPLOYEEPASSWD set PASSWD = '%1' where EMPLOYEE_ID = 10104")
+                                    .arg(storedPassword(QStringLiteral("now-密码"))));
+    EXPECT_FALSE(logIn(kAdministrator, kAdministratorPassword).contains(name));
 }
 
 // A refused login under the id of a logged-in session, whoever sends it,

@@ -22,7 +22,6 @@
 #include "TestDatabase.h"
 
 #include "qzDBCompare.h"
-#include "qzToolObject.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -114,10 +113,22 @@ qint64 ChildrenCpuMs()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
-bool CanLogIn(int tcp, qint64 user, const QString &password)
+bool CanLogIn(int tcp, qint64 user, const QString &password, QString *error = nullptr)
+{
+    QString text;
+    return ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(user), password, kDemoProfile,
+                       error ? error : &text);
+}
+
+// A login to the demo profile while it is older than the program: refused,
+// naming the profile and what is to be done.
+void ExpectRefusedUntilUpgraded(int tcp, qint64 user, const QString &password)
 {
     QString error;
-    return ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(user), password, kDemoProfile, &error);
+    EXPECT_FALSE(CanLogIn(tcp, user, password, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("账套“%1”的版本（").arg(kDemoProfile))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("需要先升级才能登录！"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("qzServer /u"))) << error.toStdString();
 }
 
 // The posting rules of a database by content, sorted.
@@ -482,9 +493,10 @@ TEST(OlderProfileUpgradeKill, NeverLeavesAHalfUpgradeAndTheNextOneKeepsEveryPass
     EXPECT_TRUE(server.Stop(SIGTERM));
 }
 
-// kill -9 of "/u" on a profile whose structure the server serves (12-17),
-// each followed by a start of the server: it serves the profile as it was
-// (or the upgraded one), logins work and the books hold together.
+// kill -9 of "/u" on a profile of 12-17, each followed by a start of the
+// server: the profile is as it was, and logins to it are refused by name
+// as a profile to be upgraded first, or it is the upgraded one, and logins
+// work; the books hold together either way.
 TEST(OlderProfileUpgradeKill, IsFollowedByAServerThatServesTheWholeProfile)
 {
     OlderHome h(QStringLiteral("2026-12-17"));
@@ -498,8 +510,13 @@ TEST(OlderProfileUpgradeKill, IsFollowedByAServerThatServesTheWholeProfile)
             TestSupport::ServerProcess server(h.home);
             const int tcp = server.Port(QStringLiteral("TCP"));
             ASSERT_GT(tcp, 0) << server.Errors().toStdString();
-            EXPECT_TRUE(CanLogIn(tcp, kAdministrator, kAdministratorPassword));
-            EXPECT_TRUE(CanLogIn(tcp, kClerk, kClerkPassword));
+            if (Version(h.demo) == Version(h.templateFile)) {
+                EXPECT_TRUE(CanLogIn(tcp, kAdministrator, kAdministratorPassword));
+                EXPECT_TRUE(CanLogIn(tcp, kClerk, kClerkPassword));
+            } else {
+                ExpectRefusedUntilUpgraded(tcp, kAdministrator, kAdministratorPassword);
+                ExpectRefusedUntilUpgraded(tcp, kClerk, kClerkPassword);
+            }
             EXPECT_TRUE(server.Stop(SIGTERM));
             // The start removed what the upgrade worked in.
             EXPECT_FALSE(QFile::exists(h.home.file(kWorkFile)));
@@ -544,11 +561,12 @@ TEST(OlderProfileUpgradeKill, ACopyAnEarlierBuildLeftIsNamedAndTheProfileRefused
         EXPECT_TRUE(server.Errors().contains(h.home.file(kBackupCopy)) || server.Output().contains(h.home.file(kBackupCopy)))
             << "the start names the copy in its log";
     }
+    // The copy gone, the profile is refused only as one to be upgraded.
     QFile::remove(h.home.file(kBackupCopy));
     TestSupport::ServerProcess server(h.home);
     const int tcp = server.Port(QStringLiteral("TCP"));
     ASSERT_GT(tcp, 0) << server.Errors().toStdString();
-    EXPECT_TRUE(CanLogIn(tcp, kAdministrator, kAdministratorPassword));
+    ExpectRefusedUntilUpgraded(tcp, kAdministrator, kAdministratorPassword);
     EXPECT_TRUE(server.Stop(SIGTERM));
 }
 
@@ -598,25 +616,14 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
     EXPECT_EQ(Version(h.demo), kOlderStamp);
 }
 
-// Another program (a server of another home) has the demo profile open and
-// works in it: the upgrade's result does not take its place, "/u" ends
-// with 1 saying why, and the profile keeps the other program's work.
+// Another program has the demo profile open and works in it: the
+// upgrade's result does not take its place, "/u" ends with 1 saying why,
+// and the profile keeps the other program's work.
 TEST(OlderProfileUpgradeFailure, IsNotPutInPlaceWhileAnotherProgramHasTheProfileOpen)
 {
     OlderHome h(QStringLiteral("2026-12-17"));
-    TestSupport::ServerHome other;
-    other.listDefinitions({{QStringLiteral("借用账套"), QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=%2;"
-                                                                   "Dialect=3;Charset=GB_2312")
-                                                        .arg(h.demo, TqzToolObject::AdminPassword())}});
-    QFile::remove(other.file(QStringLiteral("Data/Demo.WDB")));
-    TestSupport::ServerProcess server(other);
-    const int tcp = server.Port(QStringLiteral("TCP"));
-    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
-    // Its pooled connection keeps the profile open.
-    QString error;
-    ASSERT_TRUE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kAdministrator),
-                            kAdministratorPassword, QStringLiteral("借用账套"), &error))
-        << error.toStdString();
+    TestSupport::Database other(h.demo);
+    other.Value(QStringLiteral("select count(*) from EMPLOYEES"));
 
     TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
     ASSERT_TRUE(upgrade.FinishWhileWorking()) << upgrade.Errors().toStdString();
@@ -624,7 +631,6 @@ TEST(OlderProfileUpgradeFailure, IsNotPutInPlaceWhileAnotherProgramHasTheProfile
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("账套数据库正被其他程序使用，不能升级！")))
         << upgrade.Errors().toStdString();
     EXPECT_FALSE(QFile::exists(h.home.file(kWorkFile)));
-    EXPECT_TRUE(server.Stop(SIGTERM));
     EXPECT_EQ(Version(h.demo), kOlderStamp);
 }
 

@@ -10,11 +10,15 @@
 #include "IBCServices.h"
 #include "qzExceptions.h"
 #include "qzProfileManager.h"
+#include "qzProfileRecovery.h"
 #include "qzServerObject.h"
 #include "qzUtils.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 using namespace ProfilesTest;
 
@@ -440,4 +444,32 @@ TEST_F(Profiles, AnOlderProfileIsUpgradedToTheTemplate)
     EXPECT_EQ(Value(file, kSeriesSql).toString(), QStringLiteral("3"));
     EXPECT_EQ(Manager().GetProfileVersion(QStringLiteral("旧账套")), TemplateVersion());
     EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("Data/旧账套_TempBack!@#$!!!!.WDB"))));
+}
+
+// The temporary folders of an upgrade that stopped (its process ended) go
+// at the next start or "/u", the template's copy in them too; those of a
+// process that runs, this one's among them, stay.
+TEST_F(Profiles, WorkFoldersOfEndedProcessesAreRemoved)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_GT(pid, 0);
+    const QDir temp(QDir::tempPath());
+    const QString gone = temp.filePath(QStringLiteral("qzServer-%1-aB3xYz").arg(pid));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    QFile copy(gone + QStringLiteral("/Template.wdb"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("template");
+    copy.close();
+    QTemporaryDir own(TqzProfileRecovery::WorkFolderTemplate());
+    ASSERT_TRUE(own.isValid());
+    EXPECT_TRUE(QFileInfo(own.path()).fileName().startsWith(QStringLiteral("qzServer-%1-").arg(QCoreApplication::applicationPid())));
+
+    const QStringList lines = TqzProfileRecovery::DropAbandonedWorkFolders();
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_TRUE(QFileInfo::exists(own.path()));
+    EXPECT_TRUE(lines.join(u'\n').contains(gone)) << lines.join(u'\n').toStdString();
 }

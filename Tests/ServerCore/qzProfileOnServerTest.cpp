@@ -12,6 +12,7 @@
 #include "DAConnectionManager.h"
 #include "IBCQuery.h"
 #include "qzProfileManager.h"
+#include "qzProfileRecovery.h"
 #include "qzServerObject.h"
 #include "qzUtils.h"
 
@@ -156,4 +157,22 @@ TEST_F(ProfilesOnServer, ARestoreThatFailsOrFindsTheDatabaseInUseLeavesItAsItWas
     EXPECT_TRUE(error.startsWith(QStringLiteral("恢复账套失败！错误信息："))) << error.toStdString();
     EXPECT_TRUE(error.endsWith(QStringLiteral("\r\n删除失效账套文件失败！账套文件被占用"))) << error.toStdString();
     EXPECT_EQ(user.Value(kSeriesOnServerSql).toString(), QStringLiteral("6"));
+}
+
+// A backup of the database made for a replacement that a stop ended before
+// it began (no mark beside it) is no one's: the database on the server is
+// whole, and the next start removes the backup.
+TEST_F(ProfilesOnServer, ABackupLeftWithoutItsMarkIsRemovedAtTheStart)
+{
+    const QString database = PutDemo(QStringLiteral("Left.WDB"), QStringLiteral("4"));
+    Manager().AddProfile(QStringLiteral("留下账套"), database, QStringLiteral("SYSDBA"), server.AdminPassword());
+    const QString copy = HomeFile(QStringLiteral("Data/留下账套_TempBack!@#$!!!!.WBK"));
+    Manager().BackupProfile(QStringLiteral("留下账套"), false, copy);
+    ASSERT_TRUE(QFile::exists(copy));
+
+    const QStringList lines = TqzProfileRecovery::RecoverAll();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(lines.join(u'\n').contains(copy)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(Series(database), QStringLiteral("4"));
+    EXPECT_TRUE(TqzProfileRecovery::Refusal(*List().FindProfile(QStringLiteral("留下账套"))).isEmpty());
 }

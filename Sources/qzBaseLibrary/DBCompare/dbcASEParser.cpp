@@ -63,11 +63,6 @@ TASEParser::TASEParser(TCustomObjs *aObjs) : TMSSQLParser(aObjs, NoSubParser{})
 
 TASEParser::~TASEParser() = default;
 
-bool TASEParser::CaseSensitiveIdentifiers() const
-{
-    return Objs && Objs->ASEServerOptions.ASECompareOptions()->CaseSensitiveIdentifiers;
-}
-
 void TASEParser::BuildResWords()
 {
     TMSSQLParser::BuildResWords();
@@ -152,7 +147,7 @@ void TASEParser::DefaultReferencedColumns(TCtrData *Ctr)
     TCtrData *unique = nullptr;
     TCtrData *primary = nullptr;
     ForEachObjOf<TCtrData>(Objs, okConstraints, [&](TCtrData *c) {
-        if (c->TblName != Ctr->RefTblName)
+        if (!Objs->SameName(c->TblName, Ctr->RefTblName))
             return;
         if (c->CtType == ctPKey && !primary)
             primary = c;

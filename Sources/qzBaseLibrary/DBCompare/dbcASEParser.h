@@ -9,8 +9,8 @@
 // functions, sp_addlogin / sp_adduser / CREATE ROLE, grants of roles and
 // statement privileges, and the database collation in the ASE options.
 //
-// Names are stored upper-cased unless CaseSensitiveIdentifiers is set in
-// the container's ASE compare options.
+// Names are kept as written; the container tells them apart by case unless
+// CaseSensitiveIdentifiers is cleared in its ASE compare options.
 
 #include "dbcMSSQLParser.h"
 
@@ -40,7 +40,6 @@ public:
     // SQL).
     bool AnsiNulls = false;
 
-    bool CaseSensitiveIdentifiers() const override;
     QString QuoteIdent(const QString &Name) const override { return ASEQuoteIdent(Name); }
     void BuildResWords() override;
     bool StatBegSymSet() const override;

@@ -13,7 +13,10 @@
 #include "dbcCustomObjs.h"
 #include "dbcCustomSQLExec.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
+#include <vector>
 
 namespace dbcColumns {
 
@@ -129,7 +132,23 @@ QString DatabaseCharSet(const TFldData &f)
     return cs.isEmpty() ? QStringLiteral("NONE") : cs;
 }
 
-// --- the Firebird column step ----------------------------------------------
+// --- columns computed from a column whose type changes ----------------------
+
+// The expression of a computed or generated column; empty for any other.
+QString ComputedExpression(const TFldData &f)
+{
+    return f.Computed() ? f.Body : f.GeneratedExpr;
+}
+
+// Whether Expression names the column Name: as a word, or quoted.
+bool ExpressionUses(const QString &Expression, const QString &Name)
+{
+    const QString name = QRegularExpression::escape(Name);
+    const QRegularExpression word(
+        QStringLiteral("(?<![\\w$#@\"`\\[])(?:\"%1\"|`%1`|\\[%1\\]|%1(?![\"`\\]]))(?![\\w$#@])").arg(name),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return word.match(Expression).hasMatch();
+}
 
 struct ColumnStep
 {
@@ -150,6 +169,44 @@ struct ColumnStep
     }
     QString Where() const { return QStringLiteral(" /") + table->ObjName + u'(' + n->ObjName + QStringLiteral(")/"); }
 };
+
+// The engines change no column's type while a computed or generated
+// column is computed from it (PostgreSQL; SQL Server 5074, Oracle
+// ORA-54031): those columns, as the script has left the table, are dropped
+// first; the master's are answered, to be made again once the type has
+// changed (RemakeComputed).
+std::vector<TFldData *> DropComputedFrom(const ColumnStep &s)
+{
+    std::vector<TFldData *> remake;
+    const auto from = [&](const TFldData &f) {
+        return &f != s.n && &f != s.o && !ComputedExpression(f).isEmpty() &&
+               ExpressionUses(ComputedExpression(f), s.n->ObjName);
+    };
+    if (auto *table = dynamic_cast<TTblData *>(s.o->Owner))
+        for (const auto &f : table->Fields) {
+            if (!from(*f) || !f->GetObjCreated())
+                continue;
+            f->DropDependDef();
+            if (TFldData *m = s.table->Fields.Find(f->ObjName)) {
+                m->SetObjCreated(false);
+                remake.push_back(m);
+            }
+        }
+    // Made anew (or added) by the script before.
+    for (const auto &m : s.table->Fields)
+        if (from(*m) && m->GetObjCreated() && std::find(remake.begin(), remake.end(), m.get()) == remake.end()) {
+            m->DropDependDef();
+            m->SetObjCreated(false);
+            remake.push_back(m.get());
+        }
+    return remake;
+}
+
+void RemakeComputed(const std::vector<TFldData *> &Columns)
+{
+    for (TFldData *m : Columns)
+        m->CreateDependDef();
+}
 
 // What the Firebird step reports back to the loop.
 struct IbStepResult
@@ -449,6 +506,7 @@ void OracleColumnStep(const ColumnStep &s)
     QString oldDefault = o->GetDefValue();
     bool oldNullable = o->Nullable;
     if (n->OracleDataType() != o->OracleDataType()) {
+        const std::vector<TFldData *> computed = DropComputedFrom(s);
         if (OracleNeedsCopy(*n, *o)) {
             OracleCopyColumn(s, table);
             oldDefault.clear();
@@ -456,6 +514,7 @@ void OracleColumnStep(const ColumnStep &s)
         } else {
             s.Add(head + u' ' + n->OracleDataType() + u')');
         }
+        RemakeComputed(computed);
         s.table->SetViewsReCreateFlag();
     }
     // An identity column changes its kind and options in place, or stops
@@ -479,6 +538,15 @@ void OracleColumnStep(const ColumnStep &s)
         s.Add(head + (n->Nullable ? QStringLiteral(" NULL)") : QStringLiteral(" NOT NULL)")));
 }
 
+// The server takes the two columns' types for one: a user type is named in
+// any case where the server finds names so.
+bool SameFieldType(const TFldData &n, const TFldData &o)
+{
+    if (n.FieldType == iftDomain && o.FieldType == iftDomain && n.TypeOf == o.TypeOf && n.ParamRef == o.ParamRef)
+        return n.SameName(n.Domain, o.Domain);
+    return n.FieldTypeDef() == o.FieldTypeDef();
+}
+
 // An identity's seed and increment, "(1,1)", or "none".
 QString MSSQLIdentityText(const TFldData &f)
 {
@@ -495,12 +563,6 @@ void MSSQLColumnStep(const ColumnStep &s)
         (n->Identity && (n->IdentitySeed != o->IdentitySeed || n->IdentityIncrement != o->IdentityIncrement)))
         s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot change its identity from %3 to %4 in place.")
                                        .arg(s.table->ObjName, n->ObjName, MSSQLIdentityText(*o), MSSQLIdentityText(*n)));
-    if (!n->Nullable && o->Nullable)
-        for (size_t i = 0; i < n->UsedBy.size(); ++i) {
-            auto c = dynamic_cast<TCtrData *>(n->UsedBy[i]->DependObj);
-            if (c && c->CtType == ctDefault && !c->GetObjCreated())
-                c->CreateDependDef();
-        }
     // SQL Server changes no column's type while a default is bound to it:
     // what depends on the column (its default constraint among it) goes
     // first, the type changes, and the new default follows. A removed
@@ -508,7 +570,7 @@ void MSSQLColumnStep(const ColumnStep &s)
     // drop it.
     const QString def = n->GetDefValue();
     const bool defaultChanges = def != o->GetDefValue() && !def.isEmpty();
-    if (n->FieldTypeDef() != o->FieldTypeDef() || n->Collation != o->Collation || n->Nullable != o->Nullable) {
+    if (!SameFieldType(*n, *o) || n->Collation != o->Collation || n->Nullable != o->Nullable) {
         o->DoBeforeDrop();
         const QString table = n->Owner ? n->Owner->GetObjFullName() : n->TableName;
         if (n->Computed() || o->Computed()) {
@@ -523,7 +585,9 @@ void MSSQLColumnStep(const ColumnStep &s)
                 text += QStringLiteral(" COLLATE ") + n->Collation;
             text += n->Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
             if (MSSQLColumnConversionAllowed(*n, *o)) {
+                const std::vector<TFldData *> computed = DropComputedFrom(s);
                 s.Add(text);
+                RemakeComputed(computed);
                 s.table->SetViewsReCreateFlag();
             } else {
                 s.exec->AddComment(QStringLiteral("/* Datatype conversion is not allowed: ") + o->FieldTypeDef() +
@@ -531,6 +595,14 @@ void MSSQLColumnStep(const ColumnStep &s)
             }
         }
     }
+    // A default constraint of a column made NOT NULL, once its type is
+    // what the constraint is bound to.
+    if (!n->Nullable && o->Nullable)
+        for (size_t i = 0; i < n->UsedBy.size(); ++i) {
+            auto c = dynamic_cast<TCtrData *>(n->UsedBy[i]->DependObj);
+            if (c && c->CtType == ctDefault && !c->GetObjCreated())
+                c->CreateDependDef();
+        }
     if (defaultChanges) {
         o->DoBeforeDrop();
         s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ADD DEFAULT ") + def +
@@ -617,9 +689,11 @@ void PGSQLColumnStep(const ColumnStep &s)
                 s.Add(head + QStringLiteral(" DROP DEFAULT"));
                 oldDefaultGone = true;
             }
+            const std::vector<TFldData *> computed = DropComputedFrom(s);
             s.Add(head + QStringLiteral(" TYPE ") + PGSerialBase(*n) +
                   (cast ? QStringLiteral(" USING ") + s.Q(n->ObjName) + QStringLiteral("::") + PGSerialBase(*n)
                         : QString()));
+            RemakeComputed(computed);
         }
         if (n->FieldType == iftSerial || n->FieldType == iftBigSerial) {
             if (o->FieldType != iftSerial && o->FieldType != iftBigSerial)
@@ -642,8 +716,15 @@ void PGSQLColumnStep(const ColumnStep &s)
                 changes << (n->GeneratedKind == u'D' ? QStringLiteral("GENERATED BY DEFAULT")
                                                      : QStringLiteral("GENERATED ALWAYS"));
             // The sequence's options change in place, the rows stay.
-            if (n->IdentityGenerator && o->IdentityGenerator)
+            if (n->IdentityGenerator && o->IdentityGenerator) {
                 changes << PGSequenceChanges(*o->IdentityGenerator, *n->IdentityGenerator);
+                const QString sequence = QStringLiteral("pg_catalog.pg_get_serial_sequence(%1, %2)::regclass")
+                                             .arg(ScriptQuotedStr(s.table->GetObjFullName(), dbPostgreSQL),
+                                                  ScriptQuotedStr(n->ObjName, dbPostgreSQL));
+                if (const QString move = PGSequenceIntoRange(sequence, *o->IdentityGenerator, *n->IdentityGenerator);
+                    !move.isEmpty())
+                    s.Add(move, odbUpdate);
+            }
             if (!changes.isEmpty())
                 s.Add(head + QStringLiteral(" SET ") + changes.join(QStringLiteral(" SET ")));
         }
@@ -687,7 +768,7 @@ void ASEColumnStep(const ColumnStep &s)
 {
     // A type, length or nullability change: ASE modifies the column in
     // place, copying its rows.
-    if (s.n->FieldTypeDef() != s.o->FieldTypeDef() || s.n->Domain != s.o->Domain || s.n->Nullable != s.o->Nullable) {
+    if (!SameFieldType(*s.n, *s.o) || !s.n->SameName(s.n->Domain, s.o->Domain) || s.n->Nullable != s.o->Nullable) {
         QString type = s.n->ASETypeDef();
         // The default goes by REPLACE below, not with the type.
         if (const QString def = s.n->GetDefValue(); !def.isEmpty())
@@ -879,7 +960,8 @@ void GenScriptColumnsAlter(TCustomDBComparer *Comparer)
         for (int i = 0; i < table->Fields.Count(); ++i) {
             TFldData *n = table->Fields.At(i);
             TFldData *o = other->Fields.Find(n->ObjName);
-            if (!o)
+            // A column the script has already made anew is the master's.
+            if (!o || (!o->GetObjCreated() && n->GetObjCreated()))
                 continue;
             bool copied = false;
             if (n->Def() != o->Def()) {

@@ -412,7 +412,7 @@ void TObjs::ExtractTable(QStringList &Strings, const QString &TableName, TCmpObj
         bool first = true;
         for (int i = 0; i < ctrs.Count(); ++i) {
             auto c = static_cast<TCtrData *>(ctrs.Object(i));
-            if (c->CtType != type || c->TblName != TableName)
+            if (c->CtType != type || !SameName(c->TblName, table->ObjName))
                 continue;
             if (first)
                 Strings << QString();
@@ -425,7 +425,7 @@ void TObjs::ExtractTable(QStringList &Strings, const QString &TableName, TCmpObj
         const TObjList &idx = List(okIndexes);
         for (int i = 0; i < idx.Count(); ++i) {
             auto x = static_cast<TIdxData *>(idx.Object(i));
-            if (x->TblName != TableName)
+            if (!SameName(x->TblName, table->ObjName))
                 continue;
             if (first)
                 Strings << QString();
@@ -439,7 +439,7 @@ void TObjs::ExtractTable(QStringList &Strings, const QString &TableName, TCmpObj
         const TObjList &trgs = List(okTriggers);
         for (int i = 0; i < trgs.Count(); ++i) {
             auto t = static_cast<TTrgData *>(trgs.Object(i));
-            if (t->OwnName != TableName)
+            if (!SameName(t->OwnName, table->ObjName))
                 continue;
             if (DatabaseType == dbInterBase) {
                 Strings << QString() << QStringLiteral("SET TERM ^ ;") << QString() << t->Def() << QStringLiteral("^")
@@ -572,7 +572,7 @@ TRolData *TObjs::FindRole(const QString &Name, int UserType) const
     const TObjList &roles = List(okRoles);
     for (int i = 0; i < roles.Count(); ++i) {
         auto r = static_cast<TRolData *>(roles.Object(i));
-        if (r->ObjName == Name && int(r->UserType) == UserType)
+        if (SameName(r->ObjName, Name) && int(r->UserType) == UserType)
             return r;
     }
     return nullptr;

@@ -98,7 +98,7 @@ public:
     TFldData *GetViewField(const QString &View, const QString &Field) const;
     // The input parameter named Param, else the output parameter.
     TFldData *GetProcParam(const QString &Proc, const QString &Param) const;
-    // The first role (login, user) whose name equals Name exactly.
+    // The first role (login, user) that Name names (SameName).
     TRolData *GetRole(const QString &Name) const;
     TRolData *GetLogin(const QString &Name) const;
     TRolData *GetUser(const QString &Name) const;

@@ -40,27 +40,19 @@ TCtrData::TCtrData(TCustomObjs *Objs) : TDbObj(Objs)
     ObjCode = ocConstraint;
 }
 
-void TCtrData::SetUpperOnMSSQL(QString &Member, const QString &Value) const
-{
-    if (Objs && Objs->DatabaseType == dbMSSQL && !Objs->MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers)
-        Member = Value.toUpper();
-    else
-        Member = Value;
-}
-
 void TCtrData::SetTblName(const QString &Value)
 {
-    SetUpperOnMSSQL(TblName, Value);
+    TblName = Value;
 }
 
 void TCtrData::SetRefTblName(const QString &Value)
 {
-    SetUpperOnMSSQL(RefTblName, Value);
+    RefTblName = Value;
 }
 
 void TCtrData::SetRefSchema(const QString &Value)
 {
-    SetUpperOnMSSQL(RefSchema, Value);
+    RefSchema = Value;
 }
 
 void TCtrData::SetCtType(TConstraintType Type)
@@ -299,6 +291,8 @@ QString TCtrData::ConstraintDef(bool Inline) const
     const QString space = TableSpace.Def();
     if (!space.isEmpty())
         text += CRLF + space;
+    if (NotValid && db == dbPostgreSQL)
+        text += QStringLiteral(" NOT VALID");
     return text;
 }
 
@@ -328,6 +322,11 @@ QString TCtrData::Def() const
     if (GetDatabaseType() == dbSybaseASE && CtType == ctDefault && !Fields.isEmpty())
         return text + ASEReplaceDefault(Body);
     return text + QStringLiteral(" ADD ") + ConstraintDef(false);
+}
+
+QString TCtrData::ValidateDef() const
+{
+    return QStringLiteral("ALTER TABLE ") + TableDef() + QStringLiteral(" VALIDATE CONSTRAINT ") + QuoteIdent(ObjName);
 }
 
 QString TCtrData::ASEReplaceDefault(const QString &Value) const
@@ -450,7 +449,7 @@ bool DropTableConstraint(TCustomObjs *Objs, const QString &Table, const std::fun
     TObjList &list = Objs->List(okConstraints);
     for (int i = list.Count() - 1; i >= 0; --i) {
         auto c = dynamic_cast<TCtrData *>(list.Object(i));
-        if (!c || c->TblName != Table || !Which(*c))
+        if (!c || !Objs->SameName(c->TblName, Table) || !Which(*c))
             continue;
         Objs->RemoveDepend(c);
         list.Remove(i);
@@ -459,6 +458,19 @@ bool DropTableConstraint(TCustomObjs *Objs, const QString &Table, const std::fun
     }
     return false;
 }
+
+namespace {
+
+// PostgreSQL: a constraint that differs from the master's only in that
+// the target's was added NOT VALID is validated in place, its rows kept
+// checked from then on.
+bool OnlyValidates(const TCtrData &Target, const TCtrData &Master)
+{
+    return Target.GetDatabaseType() == dbPostgreSQL && Target.NotValid && !Master.NotValid &&
+           Master.Def() + QStringLiteral(" NOT VALID") == Target.Def();
+}
+
+} // namespace
 
 namespace dbcConstraints {
 
@@ -511,6 +523,15 @@ void GenScriptCtrCreate(TCustomDBComparer *Comparer, TConstraintTypeSet Types)
     }
     if (lastCreated && passes[6].run)
         exec->AddComment(CRLF);
+    for (int i = 0; i < list.Count(); ++i) {
+        auto c = static_cast<TCtrData *>(list.Object(i));
+        auto other = dynamic_cast<TCtrData *>(c->RefObj);
+        if (!Types.contains(c->CtType) || !c->GetObjCreated() || !other || !other->GetObjCreated() ||
+            !OnlyValidates(*other, *c))
+            continue;
+        exec->Add(c->ValidateDef(), stStatement, c->ObjName, c->StatementObjType(), odbAlter);
+        other->NotValid = false;
+    }
 }
 
 void GenScriptCtrDrop(TCustomDBComparer *Comparer)
@@ -546,7 +567,7 @@ void GenScriptCtrDrop(TCustomDBComparer *Comparer)
             break;
         default: break;
         }
-        if (c->RefObj && c->RefObj->Def() == c->Def())
+        if (c->RefObj && (c->RefObj->SameDef(*c) || OnlyValidates(*c, *static_cast<TCtrData *>(c->RefObj))))
             continue;
         if (!c->GetObjCreated())
             continue;

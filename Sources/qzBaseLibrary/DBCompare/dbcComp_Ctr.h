@@ -58,11 +58,12 @@ public:
     // PostgreSQL: a deferrable constraint checked at commit unless a
     // transaction says otherwise (INITIALLY DEFERRED).
     bool InitiallyDeferred = false;
+    // PostgreSQL: a check or foreign key the rows a table had when it was
+    // added were not checked against (NOT VALID).
+    bool NotValid = false;
     // Not written.
     TIndexOptions IndexOptions;
 
-    // Upper-cased first on an MS SQL side without case-sensitive
-    // identifiers.
     void SetTblName(const QString &Value);
     void SetRefTblName(const QString &Value);
     void SetRefSchema(const QString &Value);
@@ -94,6 +95,9 @@ public:
     QString GetCaption() const override;
     QString Def() const override;
     QString DropDef() const override;
+    // PostgreSQL: ALTER TABLE ... VALIDATE CONSTRAINT, of a constraint
+    // added NOT VALID.
+    QString ValidateDef() const;
     // A key without a name is filed under its definition, written with
     // unquoted names.
     QString ObjKeyDef() const override;
@@ -107,7 +111,6 @@ public:
 private:
     // The table part of the statements: owner, schema and table.
     QString TableDef() const;
-    void SetUpperOnMSSQL(QString &Member, const QString &Value) const;
 };
 
 class TCustomDBComparer;

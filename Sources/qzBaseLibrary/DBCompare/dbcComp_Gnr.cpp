@@ -229,6 +229,23 @@ QStringList PGSequenceChanges(const TGnrData &From, const TGnrData &To)
     return changes;
 }
 
+QString PGSequenceIntoRange(const QString &Sequence, const TGnrData &From, const TGnrData &To)
+{
+    const bool ascending = !To.IncrementBy.startsWith(u'-');
+    const QString bound = ascending ? To.MinValue : To.MaxValue;
+    bool known = false, knownBefore = false;
+    const qint64 now = bound.toLongLong(&known);
+    const qint64 before = (ascending ? From.MinValue : From.MaxValue).toLongLong(&knownBefore);
+    if (!known || (knownBefore && (ascending ? now <= before : now >= before)))
+        return QString();
+    return QStringLiteral("DO $$DECLARE s regclass := %1; v bigint;\r\n"
+                          "BEGIN\r\n"
+                          "  EXECUTE 'SELECT last_value FROM ' || s INTO v;\r\n"
+                          "  IF v %2 %3 THEN PERFORM pg_catalog.setval(s, %3, false); END IF;\r\n"
+                          "END$$")
+        .arg(Sequence, ascending ? QStringLiteral("<") : QStringLiteral(">"), bound);
+}
+
 // --- generator steps ------------------------------------------------------
 
 namespace dbcGenerators {
@@ -293,9 +310,15 @@ void GenScriptGenrAlter(TCustomDBComparer *Comparer)
             else if (!g->Cache.isEmpty() && g->Cache != other->Cache)
                 alter(QStringLiteral(" cache ") + g->Cache);
         }
-        if (Comparer->DatabaseType == dbPostgreSQL && g->Def() != other->Def())
+        if (Comparer->DatabaseType == dbPostgreSQL && g->Def() != other->Def()) {
+            if (const QString move = PGSequenceIntoRange(ScriptQuotedStr(SequenceName(*other), dbPostgreSQL) +
+                                                             QStringLiteral("::regclass"),
+                                                         *other, *g);
+                !move.isEmpty())
+                exec->Add(move, stStatement, g->ObjName, dboGenerator, odbUpdate);
             exec->Add(QStringLiteral("ALTER SEQUENCE ") + SequenceName(*other) + g->PGSQLOptions(), stStatement,
                       g->ObjName, dboGenerator, odbAlter);
+        }
         if (descriptions && g->Description != other->Description)
             exec->AddDescription(g);
     });

@@ -70,6 +70,12 @@ QStringList PGSequenceOptionsSet(const TGnrData &Sequence);
 // PostgreSQL: the options From must change to be To, each as ALTER
 // SEQUENCE writes it ("INCREMENT BY 5", "NO CYCLE").
 QStringList PGSequenceChanges(const TGnrData &From, const TGnrData &To);
+// PostgreSQL refuses a minimum raised above the value a sequence has
+// reached (a maximum lowered below it, counting down): the statement that
+// moves the sequence (named by the regclass expression Sequence) up to the
+// new minimum first, when it is below it; empty when the range does not
+// close in on that side.
+QString PGSequenceIntoRange(const QString &Sequence, const TGnrData &From, const TGnrData &To);
 
 class TCustomDBComparer;
 

@@ -238,17 +238,35 @@ void GenScriptIdxCreate(TCustomDBComparer *Comparer)
     group.End();
 }
 
+namespace {
+
+// An index the script has already made anew as the master has it (the
+// change of a column it is on dropped it, and the create step made it
+// again): no second drop and create.
+bool MadeAnew(TCustomSQLExec *Exec, const TIdxData &Index)
+{
+    for (int i = 0; i < Exec->GetStatementsCount(); ++i) {
+        const TStatement *s = Exec->GetStatement(i);
+        if (s->ObjType == dboIndex && s->Operation == odbCreate && s->ObjName == Index.ObjName)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void GenScriptIdxAlter(TCustomDBComparer *Comparer)
 {
     TCustomSQLExec *exec = Comparer->GetSQLExec();
     const bool descriptions = Comparer->CompareObjects.contains(coDescription);
-    const Qt::CaseSensitivity cs = Comparer->DatabaseType == dbMSSQL ? Qt::CaseInsensitive : Qt::CaseSensitive;
     TScriptGroup group(exec, QStringLiteral("/* Alter index (Drop, Create)... */"));
     ForEachObjOf<TIdxData>(Comparer->GetMObjs(), okIndexes, [&](TIdxData *x) {
         auto other = static_cast<TIdxData *>(x->RefObj);
         if (x->NoDDL || !other)
             return;
-        if (x->Def().compare(other->Def(), cs) != 0) {
+        if (!x->SameDef(*other)) {
+            if (MadeAnew(exec, *x))
+                return;
             group.Begin();
             other->DropDependDef();
             x->CreateDependDef();

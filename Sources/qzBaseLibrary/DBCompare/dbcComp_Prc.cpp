@@ -41,9 +41,8 @@ bool StartsWithCreate(const QString &text)
 TPrcData::TPrcData(TCustomObjs *Objs) : TDbObj(Objs)
 {
     ObjCode = ocProcedure;
-    const bool folded = Objs && Objs->DatabaseType == dbMSSQL;
-    InParams.CaseSensitive = !folded;
-    OutParams.CaseSensitive = !folded;
+    InParams.CaseSensitive = !Objs || Objs->NameCase() == Qt::CaseSensitive;
+    OutParams.CaseSensitive = InParams.CaseSensitive;
 }
 
 TFldData *TPrcData::AddParam(const QString &Name, TParamInOutType Mode)

@@ -426,7 +426,7 @@ void GenScriptGntDrop(TCustomDBComparer *Comparer)
         if (KindSwitchedOff(g, Comparer->CompareObjects) || !g->GetObjCreated() || OnEngineObject(g))
             return;
         const QString def = g->Def();
-        if (g->RefObj && g->RefObj->Def() == def)
+        if (g->RefObj && g->RefObj->SameDef(*g))
             return;
         group.Begin();
         exec->AddComment(QStringLiteral("/* DROP: -- ") + def + QStringLiteral(" */"));

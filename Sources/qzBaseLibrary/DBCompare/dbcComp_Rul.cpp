@@ -191,7 +191,7 @@ void GenScriptAlter(TCustomDBComparer *Comparer, TObjKindList Kind, const QStrin
     Group group(Comparer, QStringLiteral("Alter %1...").arg(Word));
     ForEachObjOf(Comparer->GetMObjs(), Kind, [&](TDbObj *m) {
         TDbObj *t = target->FindObj(Kind, m->ObjKeyDef());
-        if (!t || t->Def() == m->Def())
+        if (!t || t->SameDef(*m))
             return;
         group.Begin(t);
         if (Kind == okRules)
@@ -251,7 +251,7 @@ void GenScriptColumnBindings(TCustomDBComparer *Comparer, bool PairedColumns)
     const auto remade = [&](const QString &Rule) {
         TDbObj *m = master->FindObj(okRules, Rule);
         TDbObj *t = target ? target->FindObj(okRules, Rule) : nullptr;
-        return t && (!m || m->Def() != t->Def());
+        return t && (!m || !m->SameDef(*t));
     };
     ForEachObjOf<TTblData>(master, okTables, [&](TTblData *table) {
         auto other = dynamic_cast<TTblData *>(table->RefObj);

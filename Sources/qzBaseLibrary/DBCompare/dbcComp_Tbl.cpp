@@ -1001,7 +1001,7 @@ const TFldList *ColumnsOf(const TDbObj *Obj)
 TTblData::TTblData(TCustomObjs *Objs) : TDbObj(Objs), m_mySQLOptions(std::make_unique<TMySQLTableOptions>())
 {
     ObjCode = ocTable;
-    Fields.CaseSensitive = !(Objs && Objs->DatabaseType == dbMSSQL);
+    Fields.CaseSensitive = !Objs || Objs->NameCase() == Qt::CaseSensitive;
 }
 
 TTblData::~TTblData() = default;
@@ -1328,9 +1328,9 @@ bool SameColumn(const TFldData &a, const TFldData &b)
         return a.Body == b.Body;
     const bool sameClauses = a.Nullable == b.Nullable && a.GetDefValue() == b.GetDefValue();
     if (a.FieldType == iftDomain && b.FieldType == iftDomain)
-        return a.Domain == b.Domain && sameClauses;
-    return a.FieldTypeDef() == b.FieldTypeDef() && a.StorageLength == b.StorageLength && a.Domain == b.Domain &&
-           sameClauses;
+        return a.SameName(a.Domain, b.Domain) && sameClauses;
+    return a.FieldType != iftDomain && a.FieldTypeDef() == b.FieldTypeDef() && a.StorageLength == b.StorageLength &&
+           a.SameName(a.Domain, b.Domain) && sameClauses;
 }
 
 } // namespace

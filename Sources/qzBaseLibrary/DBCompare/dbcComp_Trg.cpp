@@ -544,7 +544,8 @@ void MySQLTrigCreate(TCustomObjs *Master, TCustomObjs *Target, TCustomSQLExec *E
         const std::vector<TTrgData *> present = targetGroups.value(key);
         bool same = wanted.size() == present.size();
         for (size_t i = 0; same && i < wanted.size(); ++i)
-            same = !wanted[i]->NoDDL && wanted[i]->ObjName == present[i]->ObjName && wanted[i]->Def() == present[i]->Def();
+            same = !wanted[i]->NoDDL && wanted[i]->Objs->SameName(wanted[i]->ObjName, present[i]->ObjName) &&
+                   wanted[i]->SameDef(*present[i]);
         if (same || wanted.front()->NoDDL)
             continue;
         if (!group.Begun())
@@ -608,7 +609,7 @@ void GenScriptTrigAlter(TCustomDBComparer *Comparer)
         TTrgData *c = TriggerPartner(m);
         bool changed = false;
         if (c) {
-            if (c->Def() != m->Def()) {
+            if (!c->SameDef(*m)) {
                 exec->AddComment(m->GenComment(QStringLiteral("Alter exist trigger...")));
                 changed = true;
             } else if (m->RestoreBody) {

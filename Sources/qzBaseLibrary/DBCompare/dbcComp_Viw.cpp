@@ -11,7 +11,7 @@
 TViwData::TViwData(TCustomObjs *Objs) : TDbObj(Objs)
 {
     ObjCode = ocView;
-    Flds.CaseSensitive = !(Objs && Objs->DatabaseType == dbMSSQL);
+    Flds.CaseSensitive = !Objs || Objs->NameCase() == Qt::CaseSensitive;
 }
 
 TFldData *TViwData::AddField(const QString &Name)

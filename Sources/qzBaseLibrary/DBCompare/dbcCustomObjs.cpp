@@ -210,7 +210,8 @@ TGntData *TCustomObjs::AddGrant(TGntData *Grant)
     TObjList &grants = Grants();
     for (int i = 0; i < grants.Count(); ++i) {
         auto g = static_cast<TGntData *>(grants.Object(i));
-        if (g->ObjectName != Grant->ObjectName || g->Grantee != Grant->Grantee || g->GrantOption != Grant->GrantOption)
+        if (!SameName(g->ObjectName, Grant->ObjectName) || !SameName(g->Grantee, Grant->Grantee) ||
+            g->GrantOption != Grant->GrantOption)
             continue;
         if (g->Columns.isEmpty() && Grant->Columns.isEmpty()) {
             g->Privileges = g->Privileges + Grant->Privileges;
@@ -218,7 +219,7 @@ TGntData *TCustomObjs::AddGrant(TGntData *Grant)
         }
         if (!g->Columns.isEmpty() && !Grant->Columns.isEmpty() && g->Privileges == Grant->Privileges) {
             for (const QString &c : Grant->Columns)
-                if (!g->Columns.contains(c))
+                if (!g->Columns.contains(c, NameCase()))
                     g->Columns << c;
             return nullptr;
         }
@@ -236,10 +237,23 @@ void TCustomObjs::SortGrants()
 void TCustomObjs::SetDatabaseType(TDatabaseType Type)
 {
     DatabaseType = Type;
-    const Qt::CaseSensitivity cs =
-        (Type == dbSybaseASA || Type == dbMSSQL || Type == dbSybaseASE) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = NameCase();
     for (int k = okDomains; k <= okPublications; ++k)
         m_lists[size_t(k)].SetCaseSensitivity(cs);
+}
+
+Qt::CaseSensitivity TCustomObjs::NameCase() const
+{
+    switch (DatabaseType) {
+    case dbSybaseASA: return Qt::CaseInsensitive;
+    case dbMSSQL:
+        return MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers ? Qt::CaseSensitive
+                                                                                   : Qt::CaseInsensitive;
+    case dbSybaseASE:
+        return ASEServerOptions.ASECompareOptions()->CaseSensitiveIdentifiers ? Qt::CaseSensitive
+                                                                               : Qt::CaseInsensitive;
+    default: return Qt::CaseSensitive;
+    }
 }
 
 TCustomObjs *TCustomObjs::GetObjsMaster()

@@ -7,9 +7,10 @@
 // its objects, and the merging of grants.
 //
 // Keys compare by UTF-16 code units (case-sensitive, locale-free), as the
-// Firebird catalogue orders names; on SQL Anywhere, MS SQL and ASE sides
-// they compare case-folded and keys equal after folding are one key (the
-// object filed first stays).
+// Firebird catalogue orders names. Where the side's server finds a name in
+// any case (NameCase) they compare case-folded and keys equal after folding
+// are one key (the object filed first stays); the names themselves stay as
+// written.
 
 #include "dbcDBOptions.h"
 #include "dbcDbObj.h"
@@ -99,6 +100,9 @@ public:
     // view public.mv"), sorted: the comparer reports sides whose lists
     // differ, so that they never compare equal unseen.
     QStringList NotReadObjects;
+    // While set, the objects of the side write their names upper-cased
+    // (TDbObj::CompareDef).
+    bool FoldNames = false;
 
     // The kind lists.
     TObjList &List(TObjKindList Kind) { return m_lists[size_t(Kind)]; }
@@ -145,8 +149,20 @@ public:
     // Keys every grant again and sorts the list.
     void SortGrants();
 
-    // Sets the dialect and the lists' case rule.
+    // Sets the dialect and the lists' case rule (NameCase).
     void SetDatabaseType(TDatabaseType Type);
+    // How the side's server tells two names apart: SQL Anywhere and SQL
+    // Server (by their default collations) ignore case, a SQL Server
+    // database of a case-sensitive collation (its compare option
+    // CaseSensitiveIdentifiers) does not; ASE's default sort order (binary)
+    // tells them apart unless the ASE compare options say otherwise (a
+    // case-insensitive sort order); the other dialects compare names as they
+    // are kept, in the case their servers give them.
+    Qt::CaseSensitivity NameCase() const;
+    // A and B name the same object on the side's server.
+    bool SameName(const QString &A, const QString &B) const { return A.compare(B, NameCase()) == 0; }
+    // A key of Name that is the same for the names SameName takes for one.
+    QString NameKey(const QString &Name) const { return NameCase() == Qt::CaseSensitive ? Name : Name.toUpper(); }
     void SetCompareRole(TCompareRoleType Role) { CompareRole = Role; }
     TCustomObjs *GetObjsMaster();
     TCustomObjs *GetObjsTarget();

@@ -755,7 +755,8 @@ void TDBComparer::GenerateSteps()
 // added under its new name, which loses its data without a word: each is
 // named in a warning of the comparison and at the head of the script, with
 // the names added beside it. Computed and generated columns hold no data
-// of their own.
+// of their own. A NOT NULL column added without a default, which the
+// engine refuses on a table with rows, is named the same way.
 void TDBComparer::WarnOfDataDropped()
 {
     m_dataWarnings.clear();
@@ -785,9 +786,20 @@ void TDBComparer::WarnOfDataDropped()
         if (m->IsPartition())
             return;
         QStringList added;
-        for (const auto &f : m->Fields)
-            if (holdsData(f.get()) && !t->Fields.Find(f->ObjName))
-                added << m->ObjName + u'.' + f->ObjName;
+        for (const auto &f : m->Fields) {
+            if (!holdsData(f.get()) || t->Fields.Find(f->ObjName))
+                continue;
+            added << m->ObjName + u'.' + f->ObjName;
+            // The engine fills a new column of the rows there are with its
+            // default: without one a NOT NULL column is refused (ASE's is
+            // added with a default that goes again).
+            if (DatabaseType != dbSybaseASE && !f->Nullable && f->GetDefValue().isEmpty() && !f->Identity && !f->AutoIncrement &&
+                f->FieldType != iftSerial && f->FieldType != iftBigSerial)
+                m_dataWarnings << QStringLiteral("Column %1.%2 is added NOT NULL without a default: the script fails if "
+                                                 "table %1 has rows. Give it a default, or add it allowing nulls, fill "
+                                                 "it and make it NOT NULL by hand.")
+                                      .arg(m->ObjName, f->ObjName);
+        }
         for (const auto &f : t->Fields) {
             if (!holdsData(f.get()) || m->Fields.Find(f->ObjName))
                 continue;

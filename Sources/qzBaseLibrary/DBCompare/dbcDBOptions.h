@@ -323,6 +323,10 @@ public:
 
     bool IgnoreFileGroup = false;
     bool IgnoreSysName = true;
+    // The database's collation tells names apart by their case; off for the
+    // default (case-insensitive) collations, whose names are found and
+    // compared in any case (TCustomObjs::NameCase). Names are kept as
+    // written either way.
     bool CaseSensitiveIdentifiers = false;
     // Not touched by Clear.
     bool UpdateColumnPosition = false;
@@ -491,9 +495,10 @@ public:
 
     bool IgnoreFileGroup = false;
     bool IgnoreSysName = true;
-    // ASE's default sort order (binary) tells names apart by their case:
-    // names are kept as written unless this is cleared (a server of a
-    // case-insensitive sort order), when scripts' names are upper-cased.
+    // ASE's default sort order (binary) tells names apart by their case;
+    // cleared for a server of a case-insensitive sort order, whose names
+    // are found and compared in any case (TCustomObjs::NameCase). Names
+    // are kept as written either way.
     bool CaseSensitiveIdentifiers = true;
     // Assign leaves the destination's own value.
     bool CompareDBOptions = true;

@@ -20,6 +20,8 @@
 #include "dbcPGSQLParser.h"
 #include "dbcDB2Parser.h"
 
+#include <QtCore/QScopeGuard>
+
 namespace {
 
 bool IsColumn(const TDbObj *o) { return dynamic_cast<const TFldData *>(o) != nullptr; }
@@ -34,23 +36,14 @@ TDbObj::TDbObj(TCustomObjs *Objs) : Objs(Objs) {}
 
 TDbObj::~TDbObj() = default;
 
-// MS SQL Server folds unquoted names to one case unless the database was set
-// up with case-sensitive identifiers; keeping names upper-cased there makes
-// both sides' keys agree.
 void TDbObj::SetObjName(const QString &Name)
 {
-    if (Objs && Objs->DatabaseType == dbMSSQL && !Objs->MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers)
-        ObjName = Name.toUpper();
-    else
-        ObjName = Name;
+    ObjName = Name;
 }
 
 void TDbObj::SetSchema(const QString &Name)
 {
-    if (Objs && Objs->DatabaseType == dbMSSQL && !Objs->MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers)
-        Schema = Name.toUpper();
-    else
-        Schema = Name;
+    Schema = Name;
 }
 
 TDatabaseType TDbObj::GetDatabaseType() const
@@ -104,6 +97,20 @@ QString TDbObj::Def() const
     return QString();
 }
 
+QString TDbObj::CompareDef() const
+{
+    if (!Objs || Objs->NameCase() == Qt::CaseSensitive || Objs->FoldNames)
+        return Def();
+    Objs->FoldNames = true;
+    const auto unset = qScopeGuard([this] { Objs->FoldNames = false; });
+    return Def();
+}
+
+bool TDbObj::SameName(const QString &A, const QString &B) const
+{
+    return Objs ? Objs->SameName(A, B) : A == B;
+}
+
 QString TDbObj::CreateDef() const
 {
     return NoDDL ? QString() : Def();
@@ -138,6 +145,9 @@ QString TDbObj::QuoteIdent(const QString &Name) const
 {
     if (!Objs)
         return Name;
+    if (Objs->FoldNames)
+        return Quote_Ident(Name.toUpper(), Objs->DatabaseType, Objs->IBServerOptions.GetServerVersion(),
+                           quint8(Objs->IBServerOptions.SQLDialect()));
     if (Objs->DatabaseType == dbCustomOLEDB) {
         switch (Objs->IdentQuoteType) {
         case iqSingleQuote: return u'\'' + Name + u'\'';

@@ -92,7 +92,6 @@ public:
     TGrantPrivilegeSet GrantedPrivileges;
 
     QString GetObjName() const { return ObjName; }
-    // Upper-cased on an MS SQL side without case-sensitive identifiers.
     void SetObjName(const QString &Name);
     void SetSchema(const QString &Name);
     void SetDescription(const QString &Value) { Description = Value; }
@@ -116,7 +115,16 @@ public:
     virtual int GetImageIndex() const { return ImageIndex; }
     // The full DDL definition; empty in the base.
     virtual QString Def() const;
-    virtual QString CompareDef() const { return Def(); }
+    // Def as the side's server tells two definitions apart: where it finds
+    // a name in any case (TCustomObjs::NameCase), the names are written in
+    // upper case, so that definitions differing in their names' case alone
+    // are the same.
+    QString CompareDef() const;
+    // Other (of this side or the other one) defines what this object does.
+    bool SameDef(const TDbObj &Other) const { return CompareDef() == Other.CompareDef(); }
+    // A and B name one object on the side's server (exactly equal without a
+    // side).
+    bool SameName(const QString &A, const QString &B) const;
     // Adds the statements that create the object, after creating what it
     // depends on.
     virtual void CreateDependDef();

@@ -86,16 +86,6 @@ bool TMSSQLDBExtract::Is2005() const
     return GetSQLServerVersion() == st_MSSQL2005;
 }
 
-bool TMSSQLDBExtract::CaseSensitive() const
-{
-    return GetObjs() && GetObjs()->MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers;
-}
-
-QString TMSSQLDBExtract::Ident(const QString &Name) const
-{
-    return CaseSensitive() ? Name : Name.toUpper();
-}
-
 bool TMSSQLDBExtract::ExtractDatabase()
 {
     return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TMSSQLDBExtract"), dbMSSQL, m_query,
@@ -318,7 +308,7 @@ void TMSSQLDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Len
         Fld->FieldType = *known;
     } else if (GetObjs()->GetDomain(TypeName)) {
         Fld->FieldType = iftDomain;
-        Fld->Domain = Ident(TypeName);
+        Fld->Domain = TypeName;
     }
     switch (Fld->FieldType) {
     case iftVarchar:
@@ -358,7 +348,7 @@ void TMSSQLDBExtract::ExtractSch()
         const QString name = Str(m_query.get(), "name");
         sch->SetObjName(name);
         sch->ObjId = Int(m_query.get(), "schema_id");
-        sch->OwnerName = Ident(Str(m_query.get(), "pname"));
+        sch->OwnerName = Str(m_query.get(), "pname");
         sch->SetDescription(Str(m_query.get(), "description"));
         if (Int(m_query.get(), "principal_id") >= 16384 || builtIn.contains(name.toLower()))
             sch->SysName = sch->ObjName;
@@ -616,7 +606,7 @@ void TMSSQLDBExtract::ExtractTbl()
                   QStringLiteral("i.id = ") + QString::number(tbl->ObjId),
                   QStringLiteral("ORDER BY FileGroupName , TableName , IndexName")},
                  groups.get());
-            tbl->TableSpaceName = groups->GetEof() ? QString() : Str(groups.get(), "FileGroupName").toUpper();
+            tbl->TableSpaceName = groups->GetEof() ? QString() : Str(groups.get(), "FileGroupName");
             Done(groups.get());
         }
 
@@ -644,10 +634,10 @@ void TMSSQLDBExtract::ExtractTbl()
                 ColumnType(fld.get(), typeName, Int(c, "length"), Int(c, "cprec"), Int(c, "cscale"), Int(c, "NULLABLE"));
             } else {
                 fld->FieldType = iftDomain;
-                fld->Domain = Ident(typeName);
+                fld->Domain = typeName;
                 const QString typeSchema = Str(c, "type_schema");
                 if (typeSchema.compare(QLatin1String("sys"), Qt::CaseInsensitive) != 0)
-                    fld->DomainSchema = Ident(typeSchema);
+                    fld->DomainSchema = typeSchema;
                 fld->Nullable = Int(c, "NULLABLE") != 0;
             }
             if (y2005) {
@@ -862,7 +852,7 @@ void TMSSQLDBExtract::ExtractTrg()
             const bool database = Int(m_query.get(), "parent_class") == 0;
             const QString schema = Str(m_query.get(), "sch_name");
             trg->SetSchema(schema);
-            trg->SetOwnName(database ? QStringLiteral("DATABASE") : Ident(table));
+            trg->SetOwnName(database ? QStringLiteral("DATABASE") : table);
             // The side files tables and views under their schema.
             if (!trg->OwnObj && !database) {
                 const QString key = SchObjName(trg->Schema, trg->OwnName);
@@ -881,7 +871,7 @@ void TMSSQLDBExtract::ExtractTrg()
                     trg->OwnObj && trg->OwnObj->KindList() == okViews ? QStringLiteral("VIEW") : QStringLiteral("TABLE"),
                     table, QStringLiteral("TRIGGER"), name));
         } else {
-            trg->SetOwnName(Ident(table));
+            trg->SetOwnName(table);
             ObjHelpText(trg);
         }
         SetSourceText(trg, TrimSQLText(trg->ObjText));
@@ -979,7 +969,7 @@ QString TMSSQLDBExtract::HelpIndexKeys(TDBCQuery *Query, const QString &Argument
     QString keys;
     for (; !Query->GetEof(); Query->Next())
         if (Str(Query, "INDEX_NAME").toUpper() == Index.toUpper()) {
-            keys = Ident(Str(Query, "INDEX_KEYS"));
+            keys = Str(Query, "INDEX_KEYS");
             break;
         }
     Done(Query);
@@ -1051,7 +1041,7 @@ void TMSSQLDBExtract::ExtractIdx()
         const QString table = Str(q, "tbl_name");
         const QString schema = Str(q, "sch_name");
         idx->SetObjName(name);
-        idx->TblName = Ident(table);
+        idx->TblName = table;
         idx->SetSchema(schema);
         idx->Clustered = idx->ObjId == 1;
         idx->FillFactor = Int(q, "OrigFillFactor");
@@ -1069,7 +1059,7 @@ void TMSSQLDBExtract::ExtractIdx()
                 idx->PrimaryXml = IsNull(q, "secondary_type");
                 if (!idx->PrimaryXml) {
                     const QString secondary = Str(q, "secondary_type").trimmed().toUpper();
-                    idx->XmlUsing = QStringLiteral("USING XML INDEX ") + idx->QuoteIdent(Ident(Str(q, "idx1_name"))) +
+                    idx->XmlUsing = QStringLiteral("USING XML INDEX ") + idx->QuoteIdent(Str(q, "idx1_name")) +
                                     QStringLiteral(" FOR ");
                     if (secondary.startsWith(u'P'))
                         idx->XmlUsing += QStringLiteral("PATH");
@@ -1092,7 +1082,7 @@ void TMSSQLDBExtract::ExtractIdx()
                     QStringLiteral("INDEX"), name));
         }
         if (!idx->XmlIndex && fileGroups)
-            idx->FileGroup = Str(q, "FileGroupName").toUpper();
+            idx->FileGroup = Str(q, "FileGroupName");
 
         if (y2005) {
             Open({QStringLiteral("select ic.column_id, cast(ic.is_included_column as integer) is_included_column, "
@@ -1104,7 +1094,7 @@ void TMSSQLDBExtract::ExtractIdx()
                   QStringLiteral("order by ic.is_included_column, ic.key_ordinal")},
                  columns.get());
             for (; !columns->GetEof(); columns->Next()) {
-                const QString column = Ident(Str(columns.get(), "name"));
+                const QString column = Str(columns.get(), "name");
                 if (Int(columns.get(), "is_included_column") != 0)
                     idx->AddIncludeCol(column);
                 else
@@ -1295,8 +1285,8 @@ void TMSSQLDBExtract::Extract_FK()
                   QStringLiteral("where fk.constid = ") + QString::number(ctr->ObjId), QStringLiteral("order by fk.keyno")},
                  columns.get());
         for (; !columns->GetEof(); columns->Next()) {
-            ctr->Fields << Ident(Str(columns.get(), "fc_name"));
-            ctr->RefFlds << Ident(Str(columns.get(), "rc_name"));
+            ctr->Fields << Str(columns.get(), "fc_name");
+            ctr->RefFlds << Str(columns.get(), "rc_name");
         }
         Done(columns.get());
         ctr->MSSQLCheckSysName();
@@ -1433,11 +1423,11 @@ static QStringList BoundColumnsQuery(bool Y2005, const QStringList &Select, cons
 TFldData *TMSSQLDBExtract::BoundColumn(TDBCQuery *Q) const
 {
     TObjs *side = GetObjs();
-    const QString name = Ident(Str(Q, "tbl_name"));
-    auto table = dynamic_cast<TTblData *>(side->FindObj(okTables, SchObjName(Ident(Str(Q, "sch_name")), name)));
+    const QString name = Str(Q, "tbl_name");
+    auto table = dynamic_cast<TTblData *>(side->FindObj(okTables, SchObjName(Str(Q, "sch_name"), name)));
     if (!table)
         table = dynamic_cast<TTblData *>(side->FindObj(okTables, name));
-    return table ? table->Fields.Find(Ident(Str(Q, "col_name"))) : nullptr;
+    return table ? table->Fields.Find(Str(Q, "col_name")) : nullptr;
 }
 
 void TMSSQLDBExtract::ExtractBoundDefaults()
@@ -1480,7 +1470,7 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
         FullLog(ctr->Def());
         Store(side, ctr);
         if (TFldData *f = BoundColumn(q))
-            f->BoundDefault = Ident(Str(q, "def_name"));
+            f->BoundDefault = Str(q, "def_name");
         dbcMsg::ProcessMessages();
     }
     Done();
@@ -1504,7 +1494,7 @@ void TMSSQLDBExtract::ExtractBoundRules()
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         if (TFldData *f = BoundColumn(q)) {
-            f->BoundRule = Ident(Str(q, "rule_name"));
+            f->BoundRule = Str(q, "rule_name");
             FullLog(f->Owner->ObjName + u'.' + f->ObjName + QStringLiteral(" rule ") + f->BoundRule);
         }
         dbcMsg::ProcessMessages();
@@ -1520,9 +1510,10 @@ void TMSSQLDBExtract::ExtractRol()
     AddToLog(QStringLiteral("Extracting roles..."));
     Open({QStringLiteral("exec sp_helprole")});
     for (; !m_query->GetEof(); m_query->Next()) {
-        const QString name = Str(m_query.get(), "RoleName").toUpper();
+        const QString name = Str(m_query.get(), "RoleName");
         const int id = Int(m_query.get(), "RoleId");
-        if ((id >= 16384 && id <= 16393) || name == QLatin1String("DBO") || name == QLatin1String("PUBLIC"))
+        if ((id >= 16384 && id <= 16393) || side->SameName(name, QStringLiteral("dbo")) ||
+            side->SameName(name, QStringLiteral("public")))
             continue;
         auto *rol = new TRolData(side);
         rol->UserType = usrRol;
@@ -1536,14 +1527,14 @@ void TMSSQLDBExtract::ExtractRol()
     AddToLog(QStringLiteral("Extracting users..."));
     Open({QStringLiteral("exec sp_helpuser")});
     for (; !m_query->GetEof(); m_query->Next()) {
-        const QString name = Str(m_query.get(), "UserName").toUpper();
-        if (name == QLatin1String("DBO"))
+        const QString name = Str(m_query.get(), "UserName");
+        if (side->SameName(name, QStringLiteral("dbo")))
             continue;
         auto *usr = new TRolData(side);
         usr->UserType = usrUsr;
         usr->SetObjName(name);
-        usr->GroupName = Str(m_query.get(), "GroupName").toUpper();
-        usr->LoginName = Str(m_query.get(), "LoginName").toUpper();
+        usr->GroupName = Str(m_query.get(), "GroupName");
+        usr->LoginName = Str(m_query.get(), "LoginName");
         FullLog(usr->ObjName);
         // A user in several roles has a row for each: the first stays.
         Store(side, usr);
@@ -1571,9 +1562,9 @@ void TMSSQLDBExtract::ExtractGnt()
             if (protect != 204 && protect != 205)
                 continue;
             auto *gnt = new TGntData(side);
-            gnt->Grantee = Ident(Str(q, "user_name"));
+            gnt->Grantee = Str(q, "user_name");
             if (OnObjects) {
-                gnt->ObjectName = Ident(Str(q, "obj_name"));
+                gnt->ObjectName = Str(q, "obj_name");
                 const QString type = Str(q, "xtype").trimmed();
                 gnt->ObjectType = type == QLatin1String("U") ? 0 : type == QLatin1String("V") ? 1 : 5;
             }

@@ -14,7 +14,7 @@
 // a compatibility level of 90 or more lets the main queries bring each
 // object's description; below it each description costs one query.
 // Permissions, roles, users and dependencies come from the 2000 family in
-// both cases. Names are upper-cased unless CaseSensitiveIdentifiers is set.
+// both cases. Names are kept as the catalogue gives them.
 //
 //     TDBCConnectionADO connection;        // an ADO connection to SQL Server
 //     connection.SetDatabaseType(dbMSSQL);
@@ -101,9 +101,6 @@ public:
 
 private:
     bool Is2005() const;
-    bool CaseSensitive() const;
-    // Upper-cased unless names are case-sensitive.
-    QString Ident(const QString &Name) const;
     QString ExtendedProperty(const QString &Property, const QStringList &Levels);
     // The key text of an sp_helpindex call's row for Index.
     QString HelpIndexKeys(TDBCQuery *Query, const QString &Argument, const QString &Index);

@@ -78,11 +78,6 @@ void TMSSQLParser::SetSubParser(std::unique_ptr<TMSSQLParser> Sub)
 
 TMSSQLParser::~TMSSQLParser() = default;
 
-bool TMSSQLParser::CaseSensitiveIdentifiers() const
-{
-    return Objs && Objs->MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers;
-}
-
 void TMSSQLParser::ParseScript(const QStringList &Lines, TCustomObjs *aObjs)
 {
     QuotedIdentifier = false;
@@ -181,22 +176,92 @@ void TMSSQLParser::SkipToBatchEnd()
     SkipStatement({sy_EOF, sy_Term});
 }
 
+// A user type is filed under its schema when it has one.
+TDbObj *TMSSQLParser::UserTypeOf(const TFldData &Col) const
+{
+    if (!Objs || Col.Domain.isEmpty())
+        return nullptr;
+    TDbObj *type = Objs->GetDomain(SchObjName(Col.DomainSchema, Col.Domain));
+    if (!type)
+        type = Objs->GetDomain(QStringLiteral("dbo.") + Col.Domain);
+    if (!type)
+        type = Objs->GetDomain(Col.Domain);
+    return type;
+}
+
+void TMSSQLParser::SpellNamesAsMade()
+{
+    if (!Objs)
+        return;
+    const auto table = [&](const QString &Schema, const QString &Name) {
+        return Objs->GetTable(ContainerKey(Schema, Name));
+    };
+    const auto columns = [](const TTblData *Table, QStringList &Names) {
+        for (QString &n : Names)
+            if (const TFldData *f = Table->Fields.Find(n))
+                n = f->ObjName;
+    };
+    const auto schema = [](QString &Schema, const TDbObj *Made) {
+        if (!Schema.isEmpty() && !Made->Schema.isEmpty())
+            Schema = Made->Schema;
+    };
+    ForEachObjOf<TIdxData>(Objs, okIndexes, [&](TIdxData *x) {
+        const TTblData *t = table(x->Schema, x->TblName);
+        if (!t)
+            return;
+        x->TblName = t->ObjName;
+        schema(x->Schema, t);
+        for (const TFldList *list : {&x->Flds, &x->IncludeCols})
+            for (const auto &f : *list)
+                if (const TFldData *c = t->Fields.Find(f->ObjName))
+                    f->ObjName = c->ObjName;
+    });
+    ForEachObjOf<TCtrData>(Objs, okConstraints, [&](TCtrData *c) {
+        if (const TTblData *t = table(c->Schema, c->TblName)) {
+            c->TblName = t->ObjName;
+            schema(c->Schema, t);
+            columns(t, c->Fields);
+        }
+        if (c->CtType != ctFKey)
+            return;
+        if (const TTblData *t = table(c->RefSchema.isEmpty() ? c->Schema : c->RefSchema, c->RefTblName)) {
+            c->RefTblName = t->ObjName;
+            schema(c->RefSchema, t);
+            columns(t, c->RefFlds);
+        }
+    });
+    ForEachObjOf<TTrgData>(Objs, okTriggers, [&](TTrgData *t) {
+        if (TTblData *on = table(t->Schema, t->OwnName)) {
+            t->OwnName = on->ObjName;
+            t->OwnObj = on;
+        }
+    });
+    const auto named = [&](TObjKindList Kind, QString &Name) {
+        if (const TDbObj *o = Name.isEmpty() ? nullptr : Objs->FindObj(Kind, Name))
+            Name = o->ObjName;
+    };
+    ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *t) {
+        for (const auto &col : t->Fields) {
+            if (const TDbObj *type = UserTypeOf(*col)) {
+                col->Domain = type->ObjName;
+                schema(col->DomainSchema, type);
+            }
+            named(okRules, col->BoundRule);
+            named(okDefaults, col->BoundDefault);
+        }
+    });
+}
+
 void TMSSQLParser::Link_Depend()
 {
+    SpellNamesAsMade();
     TTSQLParser::Link_Depend();
     if (!Objs)
         return;
     ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *t) {
         for (const auto &col : t->Fields) {
-            // A user type is filed under its schema when it has one.
-            if (!col->Domain.isEmpty()) {
-                TDbObj *type = Objs->GetDomain(SchObjName(col->DomainSchema, col->Domain));
-                if (!type)
-                    type = Objs->GetDomain(QStringLiteral("dbo.") + col->Domain);
-                if (!type)
-                    type = Objs->GetDomain(col->Domain);
-                LinkDepend(col.get(), type);
-            }
+            if (!col->Domain.isEmpty())
+                LinkDepend(col.get(), UserTypeOf(*col));
             if (!col->BoundRule.isEmpty())
                 LinkDepend(col.get(), col->BoundRule, {117});
             if (!col->GetDefValue().isEmpty())
@@ -1230,7 +1295,7 @@ void TMSSQLParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
     if (Sy == sy_Point) {
         GetAndTestSy(sy_Ident);
         Col->FieldType = iftDomain;
-        Col->DomainSchema = CaseName(written);
+        Col->DomainSchema = written;
         Col->Domain = IdentStr;
         GetSy();
     }
@@ -1870,9 +1935,8 @@ void TMSSQLParser::StatementAlterTable()
             GetSy();
             const QString constraint = Obj_IdentLast();
             if (tbl && Objs)
-                DropTableConstraint(Objs, tbl->ObjName, [&](TCtrData &c) {
-                    return c.ObjName.compare(constraint, Qt::CaseInsensitive) == 0;
-                });
+                DropTableConstraint(Objs, tbl->ObjName,
+                                    [&](TCtrData &c) { return Objs->SameName(c.ObjName, constraint); });
         } else {
             ErrMsg(QStringLiteral("Unknown ALTER TABLE ... DROP statement"));
             GetSy();
@@ -2187,6 +2251,16 @@ void TMSSQLParser::StatementDrop()
                                                          : okNone;
         if (Objs && list != okNone)
             Objs->RemoveObj(list, {ContainerKey(PartSchema, PartObject), PartObject});
+        // DROP INDEX table.index: the index of that table.
+        if (Objs && Kind == dboIndex) {
+            const TObjList &indexes = Objs->List(okIndexes);
+            for (int i = 0; i < indexes.Count(); ++i)
+                if (auto x = dynamic_cast<TIdxData *>(indexes.Object(i));
+                    x && Objs->SameName(x->ObjName, PartSub) && Objs->SameName(x->TblName, PartObject)) {
+                    Objs->RemoveObj(okIndexes, {indexes.Key(i)});
+                    break;
+                }
+        }
     };
     const auto names = [&](TDbObject kind) {
         GetSy();
@@ -3210,7 +3284,7 @@ bool TMSSQLParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
 void TMSSQLParser::Exec_sp_addtype()
 {
     auto dmn = std::make_unique<TDmnData>(Objs);
-    QString name = Sy == sy_String ? StrValue.toUpper() : IdentStr;
+    const QString name = Sy == sy_String ? StrValue : IdentStr;
     dmn->SetObjName(name);
     GetAndTestSy(sy_Comma);
     GetAndTestSy(sy_String);
@@ -3256,9 +3330,7 @@ void TMSSQLParser::Exec_sp_bindrule()
     DoLogNextLine(name);
     GetSy();
     const bool futureOnly = FutureOnlyArgument();
-    // Names inside the strings are as written; the script's own names were
-    // read through the case rule.
-    if (Objs && !Objs->FindObj(okRules, rule) && !Objs->FindObj(okRules, CaseName(rule)))
+    if (Objs && !Objs->FindObj(okRules, rule))
         ErrMsg(QStringLiteral("Rule not found: ") + rule + u'.');
     TFldData *target = nullptr;
     if (Objs) {
@@ -3266,8 +3338,6 @@ void TMSSQLParser::Exec_sp_bindrule()
             TDbObj *dmn = Objs->GetDomain(name);
             if (!dmn)
                 dmn = Objs->GetDomain(QStringLiteral("dbo.") + name);
-            if (!dmn)
-                dmn = Objs->GetDomain(CaseName(name));
             if (auto d = dynamic_cast<TDmnData *>(dmn))
                 target = d->TypeColumn();
             if (!target)
@@ -3275,34 +3345,32 @@ void TMSSQLParser::Exec_sp_bindrule()
         } else {
             target = Objs->GetTableField(qualifier, name);
             if (!target)
-                target = Objs->GetTableField(QStringLiteral("dbo.") + qualifier, name);
-            if (!target)
-                target = Objs->GetTableField(ContainerKey(QString(), CaseName(qualifier)), CaseName(name));
+                target = Objs->GetTableField(ContainerKey(QString(), qualifier), name);
             if (!target)
                 ErrMsg(QStringLiteral("Table field: ") + qualifier + u'.' + name + QStringLiteral(" not found for rule: ")
                        + rule + u'.');
         }
     }
     if (target)
-        target->BoundRule = CaseName(rule);
+        target->BoundRule = rule;
     // A user type's binding is named (the comparison does not compare
     // types' bindings); the type's columns take the rule, unless only
     // future ones are to.
     if (Objs && qualifier.isEmpty() && !rule.isEmpty() && !name.isEmpty()) {
         NotRead(QStringLiteral("rule binding"), name + QStringLiteral(" to ") + rule);
-        m_typeRules.insert(name.toUpper(), CaseName(rule));
+        m_typeRules.insert(Objs->NameKey(name), rule);
         if (!futureOnly)
             ForEachObjOf<TTblData>(Objs, okTables,
-                                   [&](TTblData *table) { InheritTypeRule(table, 0, name, CaseName(rule)); });
+                                   [&](TTblData *table) { InheritTypeRule(table, 0, name, rule); });
     }
-    StmtObjName = CaseName(name);
+    StmtObjName = name;
     StmtOperation = odbAlter;
     if (qualifier.isEmpty()) {
         StmtObjType = dboDomain;
         DoLogNextLine(QStringLiteral("sp_bindrule: ") + rule + QStringLiteral(" to ") + name);
     } else {
         StmtObjType = dboField;
-        StmtOwnName = CaseName(qualifier);
+        StmtOwnName = qualifier;
         DoLogNextLine(QStringLiteral("sp_bindrule: ") + rule + QStringLiteral(" to ") + qualifier + u'.' + name);
     }
 }
@@ -3317,13 +3385,11 @@ void TMSSQLParser::Exec_sp_unbindrule()
     TFldData *target = nullptr;
     if (Objs && qualifier.isEmpty()) {
         auto dmn = dynamic_cast<TDmnData *>(Objs->GetDomain(name));
-        if (!dmn)
-            dmn = dynamic_cast<TDmnData *>(Objs->GetDomain(CaseName(name)));
         target = dmn ? dmn->TypeColumn() : nullptr;
     } else if (Objs) {
         target = Objs->GetTableField(qualifier, name);
         if (!target)
-            target = Objs->GetTableField(ContainerKey(QString(), CaseName(qualifier)), CaseName(name));
+            target = Objs->GetTableField(ContainerKey(QString(), qualifier), name);
     }
     if (target)
         target->BoundRule.clear();
@@ -3334,18 +3400,18 @@ void TMSSQLParser::Exec_sp_unbindrule()
     // its rule lose it too, unless only future ones are to.
     if (Objs && qualifier.isEmpty() && !name.isEmpty()) {
         Objs->NotReadObjects.removeIf([&](const QString &o) {
-            return o.startsWith(QStringLiteral("rule binding ") + name + QStringLiteral(" to "));
+            return o.startsWith(QStringLiteral("rule binding ") + name + QStringLiteral(" to "), Objs->NameCase());
         });
-        const QString rule = m_typeRules.take(name.toUpper());
+        const QString rule = m_typeRules.take(Objs->NameKey(name));
         if (!futureOnly && !rule.isEmpty())
             ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
                 for (const auto &f : table->Fields)
-                    if (f->FieldType == iftDomain && f->Domain.compare(name, Qt::CaseInsensitive) == 0 &&
-                        f->BoundRule == rule)
+                    if (f->FieldType == iftDomain && Objs->SameName(f->Domain, name) &&
+                        Objs->SameName(f->BoundRule, rule))
                         f->BoundRule.clear();
             });
     }
-    StmtObjName = CaseName(name);
+    StmtObjName = name;
     StmtOperation = odbAlter;
     StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
     DoLogNextLine(QStringLiteral("sp_unbindrule: ") + (qualifier.isEmpty() ? name : qualifier + u'.' + name));
@@ -3363,15 +3429,13 @@ void TMSSQLParser::Exec_sp_bindefault()
     GetSy();
     const bool futureOnly = FutureOnlyArgument();
     StmtOperation = odbAlter;
-    StmtObjName = CaseName(target);
+    StmtObjName = target;
     StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
     DoLogNextLine(QStringLiteral("sp_bindefault: ") + defName + QStringLiteral(" to ") +
                   (qualifier.isEmpty() ? target : qualifier + u'.' + target));
     if (!Objs || defName.isEmpty() || target.isEmpty())
         return;
     auto def = dynamic_cast<TRulData *>(Objs->FindObj(okDefaults, defName));
-    if (!def)
-        def = dynamic_cast<TRulData *>(Objs->FindObj(okDefaults, CaseName(defName)));
     if (!def) {
         ErrMsg(QStringLiteral("Default not found: ") + defName + u'.');
         return;
@@ -3382,10 +3446,8 @@ void TMSSQLParser::Exec_sp_bindefault()
     if (!qualifier.isEmpty()) {
         TTblData *table = Objs->GetTable(qualifier);
         if (!table)
-            table = Objs->GetTable(ContainerKey(QString(), CaseName(qualifier)));
+            table = Objs->GetTable(ContainerKey(QString(), qualifier));
         TFldData *field = table ? table->Fields.Find(target) : nullptr;
-        if (!field && table)
-            field = table->Fields.Find(CaseName(target));
         if (!field) {
             ErrMsg(QStringLiteral("Table field: ") + qualifier + u'.' + target + QStringLiteral(" not found for default: ") +
                    defName + u'.');
@@ -3398,7 +3460,7 @@ void TMSSQLParser::Exec_sp_bindefault()
     // default of their own take it, unless only future ones are to.
     NotRead(QStringLiteral("default binding"), target + QStringLiteral(" to ") + defName);
     const TTypeDefault bound{def->ObjName, body};
-    m_typeDefaults.insert(target.toUpper(), bound);
+    m_typeDefaults.insert(Objs->NameKey(target), bound);
     if (!futureOnly)
         ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) { InheritTypeDefault(table, 0, target, bound); });
 }
@@ -3412,7 +3474,7 @@ void TMSSQLParser::Exec_sp_unbindefault()
     GetSy();
     const bool futureOnly = FutureOnlyArgument();
     StmtOperation = odbAlter;
-    StmtObjName = CaseName(target);
+    StmtObjName = target;
     StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
     DoLogNextLine(QStringLiteral("sp_unbindefault: ") + (qualifier.isEmpty() ? target : qualifier + u'.' + target));
     if (!Objs || target.isEmpty())
@@ -3420,10 +3482,8 @@ void TMSSQLParser::Exec_sp_unbindefault()
     if (!qualifier.isEmpty()) {
         TTblData *table = Objs->GetTable(qualifier);
         if (!table)
-            table = Objs->GetTable(ContainerKey(QString(), CaseName(qualifier)));
+            table = Objs->GetTable(ContainerKey(QString(), qualifier));
         TCtrData *ctr = table ? ColumnDefault(table->ObjName, target) : nullptr;
-        if (!ctr && table)
-            ctr = ColumnDefault(table->ObjName, CaseName(target));
         if (TFldData *field = ctr ? table->Fields.Find(ctr->Fields.first()) : nullptr)
             field->BoundDefault.clear();
         if (ctr)
@@ -3435,15 +3495,15 @@ void TMSSQLParser::Exec_sp_unbindefault()
     // A user type: its binding is named no more, and its columns that have
     // its default lose it too, unless only future ones are to.
     Objs->NotReadObjects.removeIf([&](const QString &o) {
-        return o.startsWith(QStringLiteral("default binding ") + target + QStringLiteral(" to "));
+        return o.startsWith(QStringLiteral("default binding ") + target + QStringLiteral(" to "), Objs->NameCase());
     });
-    const TTypeDefault bound = m_typeDefaults.take(target.toUpper());
+    const TTypeDefault bound = m_typeDefaults.take(Objs->NameKey(target));
     if (futureOnly || bound.Body.isEmpty())
         return;
     QList<TCtrData *> gone;
     ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
         for (const auto &f : table->Fields)
-            if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0)
+            if (f->FieldType == iftDomain && Objs->SameName(f->Domain, target))
                 if (TCtrData *ctr = ColumnDefault(table->ObjName, f->ObjName); ctr && ctr->Body == bound.Body) {
                     gone << ctr;
                     f->BoundDefault.clear();
@@ -3469,7 +3529,7 @@ void TMSSQLParser::InheritTypeDefault(TTblData *Table, int From, const QString &
 {
     for (int i = From; i < Table->Fields.Count(); ++i) {
         TFldData *f = Table->Fields.At(i);
-        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0 &&
+        if (f->FieldType == iftDomain && Objs->SameName(f->Domain, Type) &&
             !ColumnDefault(Table->ObjName, f->ObjName))
             BindDefaultObject(Table, f, Default.Name, Default.Body);
     }
@@ -3479,7 +3539,7 @@ void TMSSQLParser::InheritTypeRule(TTblData *Table, int From, const QString &Typ
 {
     for (int i = From; i < Table->Fields.Count(); ++i) {
         TFldData *f = Table->Fields.At(i);
-        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0)
+        if (f->FieldType == iftDomain && Objs->SameName(f->Domain, Type))
             f->BoundRule = Rule;
     }
 }
@@ -3513,8 +3573,8 @@ TCtrData *TMSSQLParser::ColumnDefault(const QString &Table, const QString &Colum
 {
     TCtrData *found = nullptr;
     ForEachObjOf<TCtrData>(Objs, okConstraints, [&](TCtrData *c) {
-        if (!found && c->CtType == ctDefault && c->TblName == Table && !c->Fields.isEmpty() &&
-            c->Fields.first().compare(Column, Qt::CaseInsensitive) == 0)
+        if (!found && c->CtType == ctDefault && Objs->SameName(c->TblName, Table) && !c->Fields.isEmpty() &&
+            Objs->SameName(c->Fields.first(), Column))
             found = c;
     });
     return found;

@@ -8,8 +8,8 @@
 // each is collected with script, line and column, and only the first
 // raises OnErrorMessage.
 //
-// Names are stored upper-cased unless CaseSensitiveIdentifiers is set in
-// the container's MS SQL compare options; an absent schema reads DBO.
+// Names are kept as written (a server of the default collation finds them in
+// any case: the container's look-ups do too); an absent schema reads dbo.
 
 #include "dbcComp_Tbl.h"
 #include "dbcTSQLParser.h"
@@ -59,7 +59,6 @@ public:
     QString StmtOwnName;
     TStatement *StmtRef = nullptr;
 
-    bool CaseSensitiveIdentifiers() const override;
     QString QuoteIdent(const QString &Name) const override { return MSSQLQuoteIdent(Name); }
 
     // Parses, then reads the bodies of views again (their dependencies on
@@ -70,6 +69,8 @@ public:
     bool ParseScriptFile(const QString &FileName, TCustomObjs *aObjs);
     void ParseText() override;
     void ErrMsg(const QString &Msg) override;
+    // Gives each name that refers to an object of the container that
+    // object's spelling, then links the dependencies.
     void Link_Depend() override;
 
     // Reads an object's stored text again: an index's or constraint's column
@@ -79,6 +80,13 @@ public:
     // Reads a view's query again to record its dependencies.
     void ParseObjBody(TDbObj *Obj);
     void ParsingScriptBodies();
+    // Names that refer to a table, a column, a user type, a rule or a
+    // default of the container take the spelling that object was made with,
+    // as the server's catalogue gives them: where the server finds names in
+    // any case, "REFERENCES sales.bill (id)" refers to Sales.Bill (Id).
+    void SpellNamesAsMade();
+    // The user type of the container Col is of; none for another column.
+    TDbObj *UserTypeOf(const TFldData &Col) const;
 
     // Statements.
     void ParseStatSeq();
@@ -242,8 +250,8 @@ private:
     // comma: whether it is futureonly (a word or a string); nothing read
     // without a comma.
     bool FutureOnlyArgument();
-    // The default and the rule bound to each user type, by the type's name
-    // upper-cased.
+    // The default and the rule bound to each user type, by the type's
+    // NameKey.
     QHash<QString, TTypeDefault> m_typeDefaults;
     QHash<QString, QString> m_typeRules;
     // Passes the current word, then reads a name and [AUTHORIZATION owner].

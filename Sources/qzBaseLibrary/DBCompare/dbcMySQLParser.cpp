@@ -261,6 +261,49 @@ void TMySQLParser::SkipParenthesised()
     }
 }
 
+// Reads to the end of a clause of a table, a column or an index (the next
+// comma or closing parenthesis outside parentheses) and answers its text.
+QString TMySQLParser::SkipClause()
+{
+    const int start = SyStart;
+    while (Sy != sy_Comma && Sy != sy_RParent && Sy != sy_Term && Sy != sy_EOF) {
+        if (Sy == sy_LParent)
+            SkipParenthesised();
+        else
+            GetSy();
+    }
+    return CopyTxt(start, SyStart - start).simplified();
+}
+
+// The options after an index's columns: USING, and what the comparison
+// does not compare, named with the index (table.index): its comment,
+// MariaDB's IGNORED, and any other.
+void TMySQLParser::ParseIndexOptions(const QString &Index)
+{
+    while (Sy != sy_Comma && Sy != sy_RParent && Sy != sy_Term && Sy != sy_EOF) {
+        if (IsIdent(QStringLiteral("USING"))) {
+            GetSy();
+            GetSy();
+        } else if (IsIdent(QStringLiteral("COMMENT"))) {
+            GetSy();
+            if (Sy == sy_Equal)
+                GetSy();
+            NotRead(QStringLiteral("index comment"), Index + QStringLiteral(": ") + StrValue);
+            TestAndGetSy(sy_String);
+        } else if (IsIdent(QStringLiteral("IGNORED"))) {
+            NotRead(QStringLiteral("ignored index"), Index);
+            GetSy();
+        } else if (Sy == msy_NOT) {
+            // NOT IGNORED is how every index is.
+            GetSy();
+            if (IsIdent(QStringLiteral("IGNORED")))
+                GetSy();
+        } else {
+            NotRead(QStringLiteral("index option"), Index + QStringLiteral(": ") + SkipClause());
+        }
+    }
+}
+
 void TMySQLParser::ReadTermAndNext()
 {
     if (Sy != sy_Term && Sy != sy_EOF) {
@@ -531,7 +574,9 @@ void TMySQLParser::ParseTable(TTblData *Tbl)
     tbl->GlobalTemporary = temporary;
     TestAndGetSy(sy_LParent);
     for (;;) {
-        if (Sy == sy_Ident) {
+        if (IsIdent(QStringLiteral("PERIOD"))) {
+            NotRead(QStringLiteral("table clause"), tbl->ObjName + QStringLiteral(": ") + SkipClause());
+        } else if (Sy == sy_Ident) {
             ParseField(tbl);
         } else if (Sy == msy_PRIMARY) {
             ParsePrimaryKey(tbl, QString());
@@ -556,9 +601,13 @@ void TMySQLParser::ParseTable(TTblData *Tbl)
             ParseConstraint(tbl);
         } else if (IsIdent(QStringLiteral("CHECK"))) {
             ParseCheck(tbl, QString());
-        } else {
+        } else if (Sy == sy_Comma || Sy == sy_RParent || Sy == sy_Term || Sy == sy_EOF) {
             ErrMsg(QStringLiteral("Missing: column or key definition (") + SyWord + u')');
             break;
+        } else {
+            // PERIOD FOR ... and whatever else the server may add: named,
+            // the rest of the table read on.
+            NotRead(QStringLiteral("table clause"), tbl->ObjName + QStringLiteral(": ") + SkipClause());
         }
         if (Sy != sy_Comma)
             break;
@@ -605,6 +654,13 @@ void TMySQLParser::ParseTableOptions(TTblData *Tbl)
             o->PackKeys = value();
         } else if (IsIdent(QStringLiteral("PARTITION"))) {
             ParsePartitioning(Tbl);
+        } else if (IsIdent(QStringLiteral("WITH"))) {
+            // MariaDB's system versioning keeps a table's history: not
+            // compared.
+            const int start = SyStart;
+            for (int i = 0; i < 3 && Sy == sy_Ident; ++i)
+                GetSy();
+            NotRead(CopyTxt(start, SyStart - start).simplified().toLower(), Tbl->ObjName);
         } else if (Sy == sy_Ident && !IsIdent(QStringLiteral("AS"))) {
             // The options the server adds as it pleases (AUTO_INCREMENT,
             // ROW_FORMAT, PAGE_CHECKSUM ...) are read past: they are no
@@ -860,23 +916,44 @@ TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
         DoLogNextLine(QStringLiteral("Primary Key: ") + ctr->Def());
         AddObj(ctr.release(), true);
     }
-    if (IsIdent(QStringLiteral("COMMENT"))) {
-        GetSy();
-        f->Description = StrValue;
-        TestAndGetSy(sy_String);
-    }
-    if (IsIdent(QStringLiteral("CHECK"))) {
-        GetSy();
-        SkipParenthesised();
-    }
-    if (Sy == msy_REFERENCES) {
-        auto ctr = std::make_unique<TCtrData>(Objs);
-        ctr->SetCtType(ctFKey);
-        ctr->SetTblName(Tbl->ObjName);
-        ctr->Fields << f->ObjName;
-        ParseReferences(ctr.get());
-        DoLogNextLine(QStringLiteral("Foreign Key: ") + ctr->Def());
-        AddObj(ctr.release(), true);
+    const QString column = Tbl->ObjName + u'.' + f->ObjName;
+    while (Sy != sy_Comma && Sy != sy_RParent && Sy != sy_Term && Sy != sy_EOF) {
+        if (IsIdent(QStringLiteral("COMMENT"))) {
+            GetSy();
+            f->Description = StrValue;
+            TestAndGetSy(sy_String);
+        } else if (IsIdent(QStringLiteral("CHECK"))) {
+            GetSy();
+            SkipParenthesised();
+        } else if (Sy == msy_UNIQUE) {
+            GetSy();
+            if (Sy == msy_KEY)
+                GetSy();
+            auto ctr = std::make_unique<TCtrData>(Objs);
+            ctr->SetCtType(ctUnique);
+            ctr->SetTblName(Tbl->ObjName);
+            ctr->Fields << f->ObjName;
+            DoLogNextLine(QStringLiteral("Unique: ") + ctr->Def());
+            AddObj(ctr.release(), true);
+        } else if (Sy == msy_REFERENCES) {
+            auto ctr = std::make_unique<TCtrData>(Objs);
+            ctr->SetCtType(ctFKey);
+            ctr->SetTblName(Tbl->ObjName);
+            ctr->Fields << f->ObjName;
+            ParseReferences(ctr.get());
+            DoLogNextLine(QStringLiteral("Foreign Key: ") + ctr->Def());
+            AddObj(ctr.release(), true);
+        } else if (IsIdent(QStringLiteral("WITH")) || IsIdent(QStringLiteral("WITHOUT"))) {
+            // A column kept out of (or put in) its table's history.
+            const int start = SyStart;
+            for (int i = 0; i < 3 && Sy == sy_Ident; ++i)
+                GetSy();
+            NotRead(QStringLiteral("column ") + CopyTxt(start, SyStart - start).simplified().toLower(), column);
+        } else {
+            // Whatever else the server keeps of a column: named, the table
+            // read on.
+            NotRead(QStringLiteral("column clause"), column + QStringLiteral(": ") + SkipClause());
+        }
     }
     if (made)
         return Tbl->Fields.Add(std::move(made));
@@ -994,6 +1071,7 @@ void TMySQLParser::ParsePrimaryKey(TTblData *Tbl, const QString &Name)
         GetSy();
     }
     ParseIdxFlds(nullptr, &ctr->Fields);
+    ParseIndexOptions(Tbl->ObjName + QStringLiteral(".PRIMARY"));
     for (const QString &name : ctr->Fields)
         if (TFldData *f = Tbl->Fields.Find(name))
             f->Nullable = false;
@@ -1015,7 +1093,12 @@ void TMySQLParser::ParseUnique(TTblData *Tbl)
         ctr->IndexName = IdentStr;
         GetSy();
     }
+    if (IsIdent(QStringLiteral("USING"))) {
+        GetSy();
+        GetSy();
+    }
     ParseIdxFlds(nullptr, &ctr->Fields);
+    ParseIndexOptions(Tbl->ObjName + u'.' + ctr->IndexName);
     DoLogNextLine(QStringLiteral("Unique: ") + ctr->Def());
     AddObj(ctr.release(), true);
 }
@@ -1038,11 +1121,7 @@ void TMySQLParser::ParseKey(TTblData *Tbl, bool Unique, bool FullText, bool Spat
         GetSy();
     }
     ParseIdxFlds(idx.get(), nullptr);
-    // Options after the columns (USING BTREE, COMMENT '...').
-    while (IsIdent(QStringLiteral("USING")) || IsIdent(QStringLiteral("COMMENT"))) {
-        GetSy();
-        GetSy();
-    }
+    ParseIndexOptions(Tbl->ObjName + u'.' + idx->ObjName);
     DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
     AddObj(idx.release(), true);
 }
@@ -1066,6 +1145,7 @@ void TMySQLParser::ParseIndex()
     TestAndGetSy(msy_ON);
     idx->TblName = ReadName();
     ParseIdxFlds(idx.get(), nullptr);
+    ParseIndexOptions(idx->TblName + u'.' + idx->ObjName);
     DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
     AddObj(idx.release(), true);
 }

@@ -125,6 +125,8 @@ private:
     // A generated column's clause, after its type.
     void ParseGeneratedColumn(TFldData *Fld);
     void SkipParenthesised();
+    QString SkipClause();
+    void ParseIndexOptions(const QString &Index);
     // CHECK (condition) of Tbl, named Name (may be empty).
     void ParseCheck(TTblData *Tbl, const QString &Name);
     void ReadTermAndNext();

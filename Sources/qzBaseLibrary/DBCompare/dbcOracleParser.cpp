@@ -2344,10 +2344,27 @@ void TOracleParser::ParseDrop()
         SkipToTerm();
         return;
     }
+    const bool index = Sy == osy_INDEX;
     GetSy();
     TestSy(sy_Ident);
     const bool body = package && IsIdent(QStringLiteral("BODY"));
+    QString name = IdentStr;
     GetSy();
+    if (index && Sy == sy_Point) {
+        GetSy();
+        name = IdentStr;
+        GetSy();
+    }
+    // A dropped index leaves the model, so that a script read with its
+    // drops reads as what it leaves.
+    if (index && Objs) {
+        const TObjList &indexes = Objs->List(okIndexes);
+        for (int i = 0; i < indexes.Count(); ++i)
+            if (indexes.Object(i)->ObjName == name) {
+                Objs->RemoveObj(okIndexes, {indexes.Key(i)});
+                break;
+            }
+    }
     // DROP PACKAGE BODY names the package after BODY.
     if (body && Sy == sy_Ident)
         GetSy();

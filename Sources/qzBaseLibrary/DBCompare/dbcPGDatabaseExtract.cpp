@@ -216,38 +216,154 @@ void TPGDBExtract::ExtractDB()
     Step(ProgressMax);
 }
 
-// The objects of the kinds this extractor does not read, by name: the
-// comparer tells the user, and reports sides where they differ.
+// The objects of the kinds this extractor does not read, and what the
+// catalogue holds of the objects it reads that it does not read itself,
+// by name and with what is to be compared of them: the comparer tells the
+// user, and reports sides where they differ.
 void TPGDBExtract::ExtractNotRead()
 {
-    const auto relations = [](const char *Kind, const char *RelKind) {
+    const QString userSchema = NotSystem(QStringLiteral("n.nspname"));
+    const auto relations = [&](const char *Kind, const char *RelKind) {
         return QStringLiteral("select '%1 ' || n.nspname || '.' || c.relname as obj from pg_catalog.pg_class c "
                               "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relkind = '%2' and ")
                    .arg(QLatin1String(Kind), QLatin1String(RelKind)) +
-               NotSystem(QStringLiteral("n.nspname"));
+               userSchema;
     };
-    QStringList branches{relations("materialized view", "m"), relations("foreign table", "f"),
-                         QStringLiteral("select 'rule ' || n.nspname || '.' || c.relname || '.' || r.rulename "
-                                        "from pg_catalog.pg_rewrite r join pg_catalog.pg_class c on c.oid = r.ev_class "
-                                        "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                                        "where r.rulename <> '_RETURN' and ") +
-                             NotSystem(QStringLiteral("n.nspname"))};
+    // Objects an extension made are the extension's.
+    const auto ownObject = [&](const char *Catalogue, const QString &Oid) {
+        return HasExtensions ? QStringLiteral(" and not exists (select 1 from pg_catalog.pg_depend x where x.classid = "
+                                              "'pg_catalog.%1'::regclass and x.objid = %2 and x.deptype = 'e')")
+                                   .arg(QLatin1String(Catalogue), Oid)
+                             : QString();
+    };
+    // What the catalogue keeps of a table (and of its columns): name,
+    // then the text compared.
+    const QString ofTable = QStringLiteral(" from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                                           "on n.oid = c.relnamespace where ") + userSchema;
+    const QString ofColumn = QStringLiteral(" from pg_catalog.pg_attribute a join pg_catalog.pg_class c on c.oid = a.attrelid "
+                                            "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                                            "join pg_catalog.pg_type ty on ty.oid = a.atttypid "
+                                            "where a.attnum > 0 and not a.attisdropped and c.relkind in ('r', 'p') and ") +
+                             userSchema;
+    const QString column = QStringLiteral("n.nspname || '.' || c.relname || '.' || a.attname || ': ' || ");
+    QStringList branches{
+        relations("materialized view", "m"), relations("foreign table", "f"),
+        QStringLiteral("select 'rule ' || n.nspname || '.' || c.relname || '.' || r.rulename "
+                       "from pg_catalog.pg_rewrite r join pg_catalog.pg_class c on c.oid = r.ev_class "
+                       "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                       "where r.rulename <> '_RETURN' and ") +
+            userSchema,
+        // Exclusion constraints, with their definition (its WHERE too).
+        QStringLiteral("select 'exclusion constraint ' || n.nspname || '.' || c.relname || '.' || k.conname || ': ' || "
+                       "pg_catalog.pg_get_constraintdef(k.oid) from pg_catalog.pg_constraint k "
+                       "join pg_catalog.pg_class c on c.oid = k.conrelid "
+                       "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where k.contype = 'x' and ") +
+            userSchema,
+        // Checks a child table does not inherit.
+        QStringLiteral("select 'check not inherited ' || n.nspname || '.' || c.relname || '.' || k.conname "
+                       "from pg_catalog.pg_constraint k join pg_catalog.pg_class c on c.oid = k.conrelid "
+                       "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where k.contype = 'c' and "
+                       "k.connoinherit and ") +
+            userSchema,
+        // A column's collation other than its type's.
+        QStringLiteral("select 'column collation ' || ") + column +
+            QStringLiteral("coalesce((select quote_ident(cn.nspname) || '.' || quote_ident(co.collname) "
+                           "from pg_catalog.pg_collation co join pg_catalog.pg_namespace cn on cn.oid = co.collnamespace "
+                           "where co.oid = a.attcollation), a.attcollation::text)") +
+            ofColumn + QStringLiteral(" and a.attcollation <> ty.typcollation"),
+        QStringLiteral("select 'column storage ' || ") + column + QStringLiteral("a.attstorage::text") + ofColumn +
+            QStringLiteral(" and a.attstorage <> ty.typstorage"),
+        QStringLiteral("select 'column statistics target ' || ") + column + QStringLiteral("a.attstattarget::text") + ofColumn +
+            QStringLiteral(" and a.attstattarget >= 0"),
+        // Storage options, of tables and indexes.
+        QStringLiteral("select 'storage options ' || n.nspname || '.' || c.relname || ': ' || "
+                       "array_to_string(c.reloptions, ', ')") +
+            ofTable + QStringLiteral(" and c.relkind in ('r', 'p', 'i') and c.reloptions is not null"),
+        QStringLiteral("select 'tablespace ' || n.nspname || '.' || c.relname || ': ' || "
+                       "(select t.spcname from pg_catalog.pg_tablespace t where t.oid = c.reltablespace)") +
+            ofTable + QStringLiteral(" and c.relkind in ('r', 'p', 'i') and c.reltablespace <> 0"),
+        QStringLiteral("select 'unlogged table ' || n.nspname || '.' || c.relname") + ofTable +
+            QStringLiteral(" and c.relkind in ('r', 'p') and c.relpersistence = 'u'"),
+        QStringLiteral("select 'replica identity ' || n.nspname || '.' || c.relname || ': ' || c.relreplident::text") +
+            ofTable + QStringLiteral(" and c.relkind in ('r', 'p') and c.relreplident <> 'd'"),
+        // Tables inheriting from others (partitions are read).
+        QStringLiteral("select 'inheritance ' || n.nspname || '.' || c.relname || ': ' || "
+                       "pg_catalog.format('%I.%I', pn.nspname, p.relname) from pg_catalog.pg_inherits i "
+                       "join pg_catalog.pg_class c on c.oid = i.inhrelid "
+                       "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                       "join pg_catalog.pg_class p on p.oid = i.inhparent "
+                       "join pg_catalog.pg_namespace pn on pn.oid = p.relnamespace where c.relkind in ('r', 'f') and ") +
+            userSchema + (HasRelIsPartition ? QStringLiteral(" and not c.relispartition") : QString()),
+        // Triggers switched off or firing on replicas only.
+        QStringLiteral("select 'trigger state ' || n.nspname || '.' || c.relname || '.' || g.tgname || ': ' || g.tgenabled::text "
+                       "from pg_catalog.pg_trigger g join pg_catalog.pg_class c on c.oid = g.tgrelid "
+                       "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where g.tgenabled <> 'O' and ") +
+            userSchema + (HasTgIsInternal ? QStringLiteral(" and not g.tgisinternal") : QString()),
+        QStringLiteral("select 'collation ' || n.nspname || '.' || o.collname from pg_catalog.pg_collation o "
+                       "join pg_catalog.pg_namespace n on n.oid = o.collnamespace where ") +
+            userSchema + ownObject("pg_collation", QStringLiteral("o.oid")),
+        QStringLiteral("select 'text search configuration ' || n.nspname || '.' || o.cfgname "
+                       "from pg_catalog.pg_ts_config o join pg_catalog.pg_namespace n on n.oid = o.cfgnamespace where ") +
+            userSchema + ownObject("pg_ts_config", QStringLiteral("o.oid")),
+        QStringLiteral("select 'text search dictionary ' || n.nspname || '.' || o.dictname "
+                       "from pg_catalog.pg_ts_dict o join pg_catalog.pg_namespace n on n.oid = o.dictnamespace where ") +
+            userSchema + ownObject("pg_ts_dict", QStringLiteral("o.oid")),
+        QStringLiteral("select 'cast ' || pg_catalog.format_type(o.castsource, null) || ' as ' || "
+                       "pg_catalog.format_type(o.casttarget, null) from pg_catalog.pg_cast o where o.oid >= 16384") +
+            ownObject("pg_cast", QStringLiteral("o.oid")),
+        QStringLiteral("select 'foreign data wrapper ' || o.fdwname from pg_catalog.pg_foreign_data_wrapper o "
+                       "where o.oid >= 16384") +
+            ownObject("pg_foreign_data_wrapper", QStringLiteral("o.oid")),
+        QStringLiteral("select 'foreign server ' || o.srvname from pg_catalog.pg_foreign_server o")};
+    if (HasExtensions) {
+        // Comments on whatever the extractor reads none of: the comments of
+        // schemas, conversions, domains, operators, operator classes,
+        // tables, views, sequences and columns are read with them.
+        branches << QStringLiteral("select 'comment on ' || pg_catalog.pg_describe_object(d.classoid, d.objoid, d.objsubid) "
+                                   "|| ': ' || d.description from pg_catalog.pg_description d where d.objoid >= 16384 "
+                                   "and d.classoid not in ('pg_catalog.pg_namespace'::regclass, "
+                                   "'pg_catalog.pg_conversion'::regclass, 'pg_catalog.pg_operator'::regclass, "
+                                   "'pg_catalog.pg_opclass'::regclass) "
+                                   "and not (d.classoid = 'pg_catalog.pg_class'::regclass and exists (select 1 from "
+                                   "pg_catalog.pg_class r where r.oid = d.objoid and case when d.objsubid > 0 then "
+                                   "r.relkind in ('r', 'p', 'v', 'c') else r.relkind in ('r', 'p', 'v', 'S') end)) "
+                                   "and not (d.classoid = 'pg_catalog.pg_type'::regclass and exists (select 1 from "
+                                   "pg_catalog.pg_type t where t.oid = d.objoid and t.typtype = 'd')) "
+                                   "and not exists (select 1 from pg_catalog.pg_depend x where x.classid = d.classoid "
+                                   "and x.objid = d.objoid and x.deptype = 'e')")
+                 << QStringLiteral("select 'comment on database: ' || d.description from pg_catalog.pg_shdescription d "
+                                   "join pg_catalog.pg_database b on b.oid = d.objoid "
+                                   "where d.classoid = 'pg_catalog.pg_database'::regclass "
+                                   "and b.datname = pg_catalog.current_database()");
+        branches << QStringLiteral("select 'extension ' || x.extname from pg_catalog.pg_extension x "
+                                   "where x.extname <> 'plpgsql'");
+    }
     if (HasPolicies)
         branches << QStringLiteral("select 'policy ' || n.nspname || '.' || c.relname || '.' || p.polname "
                                    "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid "
                                    "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where ") +
-                        NotSystem(QStringLiteral("n.nspname"));
+                        userSchema
+                 << QStringLiteral("select 'row security ' || n.nspname || '.' || c.relname || ': ' || "
+                                   "case when c.relforcerowsecurity then 'forced' else 'enabled' end") +
+                        ofTable + QStringLiteral(" and c.relrowsecurity");
     if (HasEventTriggers)
         branches << QStringLiteral("select 'event trigger ' || e.evtname from pg_catalog.pg_event_trigger e");
-    if (HasExtensions)
-        branches << QStringLiteral("select 'extension ' || x.extname from pg_catalog.pg_extension x "
-                                   "where x.extname <> 'plpgsql'");
     if (HasProKind)
         branches << QStringLiteral("select case p.prokind when 'a' then 'aggregate ' else 'procedure ' end || "
                                    "n.nspname || '.' || p.proname from pg_catalog.pg_proc p "
                                    "join pg_catalog.pg_namespace n on n.oid = p.pronamespace "
                                    "where p.prokind in ('a', 'p') and ") +
-                        NotSystem(QStringLiteral("n.nspname"));
+                        userSchema;
+    if (HasStatisticExt)
+        branches << QStringLiteral("select 'statistics ' || n.nspname || '.' || s.stxname || ': ' || "
+                                   "pg_catalog.pg_get_statisticsobjdef(s.oid) from pg_catalog.pg_statistic_ext s "
+                                   "join pg_catalog.pg_namespace n on n.oid = s.stxnamespace where ") +
+                        userSchema;
+    if (HasPublications)
+        branches << QStringLiteral("select 'publication ' || o.pubname from pg_catalog.pg_publication o");
+    if (HasAttCompression)
+        branches << QStringLiteral("select 'column compression ' || ") + column + QStringLiteral("a.attcompression::text") +
+                        ofColumn + QStringLiteral(" and a.attcompression <> ''::\"char\"");
     Open(branches.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1"));
     TObjs *side = GetObjs();
     for (; !m_query->GetEof(); m_query->Next())
@@ -324,7 +440,8 @@ void TPGDBExtract::ExtractHeader()
                         "('pg_sequence', 'seqstart'), ('pg_index', 'indnkeyatts'), ('pg_trigger', 'tgisinternal'), "
                         "('pg_proc', 'prokind'), ('pg_policy', 'polname'), ('pg_event_trigger', 'evtname'), "
                         "('pg_extension', 'extname'), ('pg_class', 'relispartition'), ('pg_trigger', 'tgparentid'), "
-                        "('pg_constraint', 'conparentid'))"));
+                        "('pg_constraint', 'conparentid'), ('pg_statistic_ext', 'stxname'), "
+                        "('pg_publication', 'pubname'), ('pg_attribute', 'attcompression'))"));
     QSet<QString> found;
     for (; !m_query->GetEof(); m_query->Next())
         found.insert(Str(m_query.get(), "col"));
@@ -351,6 +468,9 @@ void TPGDBExtract::ExtractHeader()
     HasRelIsPartition = found.contains(QStringLiteral("pg_class.relispartition"));
     HasTgParentId = found.contains(QStringLiteral("pg_trigger.tgparentid"));
     HasConParentId = found.contains(QStringLiteral("pg_constraint.conparentid"));
+    HasStatisticExt = found.contains(QStringLiteral("pg_statistic_ext.stxname"));
+    HasPublications = found.contains(QStringLiteral("pg_publication.pubname"));
+    HasAttCompression = found.contains(QStringLiteral("pg_attribute.attcompression"));
 }
 
 // --- fragments --------------------------------------------------------------------------
@@ -1303,7 +1423,8 @@ void TPGDBExtract::ExtractConstraints(int Type, const char *Log)
     const TConstraintType type = TConstraintType(Type);
     const char *code = type == ctPKey ? "p" : type == ctUnique ? "u" : type == ctFKey ? "f" : "c";
     QString select = QStringLiteral("select c.oid, c.conname, t1.relname, c.conrelid, n.nspname, "
-                                    "c.condeferrable, c.condeferred") +
+                                    "c.condeferrable, c.condeferred, ") +
+                     (HasExtensions ? QStringLiteral("c.convalidated") : QStringLiteral("true as convalidated")) +
                      SQLKeyFlds(QStringLiteral("c.conrelid"), QStringLiteral("c.conkey"), false, QStringLiteral("fld"));
     QString from = QStringLiteral(" from pg_catalog.pg_constraint c "
                                   "join pg_catalog.pg_class t1 on t1.oid = c.conrelid "
@@ -1342,6 +1463,7 @@ void TPGDBExtract::ExtractConstraints(int Type, const char *Log)
         ctr->Fields = KeyFlds(q, QStringLiteral("fld"));
         ctr->Deferrable = Bool(q, "condeferrable");
         ctr->InitiallyDeferred = Bool(q, "condeferred");
+        ctr->NotValid = !Bool(q, "convalidated");
         if (type == ctFKey) {
             ctr->SetRefTblName(Str(q, "relfname"));
             ctr->RefFlds = KeyFlds(q, QStringLiteral("ffld"));

@@ -81,6 +81,11 @@ public:
     bool HasPolicies = false;
     bool HasEventTriggers = false;
     bool HasExtensions = false;
+    // PostgreSQL 10: extended statistics and publications; 14: column
+    // compression.
+    bool HasStatisticExt = false;
+    bool HasPublications = false;
+    bool HasAttCompression = false;
     // PostgreSQL 10: partitions (relispartition); 11: the keys a partition
     // takes from its partitioned table (conparentid); 13: the triggers it
     // takes from it (tgparentid).

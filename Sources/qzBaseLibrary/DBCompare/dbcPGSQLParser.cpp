@@ -13,6 +13,7 @@
 #include "dbcCompObj.h"
 #include "dbcCustomObjs.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QHash>
 
 #include <algorithm>
@@ -711,6 +712,8 @@ void TPGSQLParser::StatementCreate()
 
 void TPGSQLParser::StatementAlter()
 {
+    m_altering = true;
+    const auto altered = qScopeGuard([this] { m_altering = false; });
     GetSy();
     if (Sy == psy_TABLE) {
         GetSy();
@@ -1026,6 +1029,10 @@ void TPGSQLParser::ParseTable(TTblData *Table)
             // WITH OPTIONS column constraints of a partition: the
             // partitioned table's.
             SkipStatement({sy_Comma, sy_RParent, sy_Term, sy_EOF});
+        } else if (IsIdent(QStringLiteral("EXCLUDE"))) {
+            // The server names an exclusion constraint without a name
+            // after its table and columns.
+            NotReadExclusion(table, QString());
         } else if (Sy == sy_Ident) {
             TFldData *f = ParseField(table);
             f->Position = table->Fields.Count();
@@ -1050,6 +1057,15 @@ void TPGSQLParser::ParseTable(TTblData *Table)
         GetSy();
     }
     TestAndGetSy(sy_RParent);
+    // A column's collation is named as the catalogue reader names it (an
+    // unqualified one is the server's own).
+    for (const auto &f : table->Fields)
+        if (!f->Collation.isEmpty())
+            NotRead(QStringLiteral("column collation"),
+                    (table->Schema.isEmpty() ? QStringLiteral("public") : table->Schema) + u'.' + table->ObjName + u'.' +
+                        f->ObjName + QStringLiteral(": ") +
+                        (f->Collation.contains(u'.') ? f->Collation
+                                                     : QStringLiteral("pg_catalog.") + PGSQLQuoteIdent(f->Collation)));
     if (partition)
         table->PartitionBound = ParsePartitionBound();
     ParsePartitionBy(table);
@@ -1848,9 +1864,44 @@ void TPGSQLParser::ParseCheck(TTblData *Table, TCtrData *Ctr)
     if (Sy == psy_NOT) {
         // NOT VALID
         GetSy();
+        ctr->NotValid = m_altering && IsIdent(QStringLiteral("VALID"));
         GetSy();
     }
     FileCtr(ctr, "Check constraint: ");
+}
+
+// A relation or type as the server describes it in its own words
+// (pg_describe_object): qualified outside the public schema, quoted where
+// it must be.
+QString TPGSQLParser::DescribedName(const QString &Schema, const QString &Name) const
+{
+    const QString name = PGSQLQuoteIdent(Name);
+    return Schema.isEmpty() || Schema == QLatin1String("public") ? name : PGSQLQuoteIdent(Schema) + u'.' + name;
+}
+
+// Reads to the end of a clause of a table (the next comma or closing
+// parenthesis outside parentheses) and answers its text.
+QString TPGSQLParser::SkipClause()
+{
+    const int start = SyStart;
+    int depth = 0;
+    while (Sy != sy_EOF && Sy != sy_Term && !(depth == 0 && (Sy == sy_Comma || Sy == sy_RParent))) {
+        if (Sy == sy_LParent)
+            ++depth;
+        else if (Sy == sy_RParent)
+            --depth;
+        GetSy();
+    }
+    return CopyTxt(start, SyStart - start).simplified();
+}
+
+// An exclusion constraint is named, as the catalogue reader names it, not
+// read.
+void TPGSQLParser::NotReadExclusion(TTblData *Table, const QString &Name)
+{
+    const QString schema = Table && !Table->Schema.isEmpty() ? Table->Schema : QStringLiteral("public");
+    NotRead(QStringLiteral("exclusion constraint"),
+            schema + u'.' + (Table ? Table->ObjName : QString()) + u'.' + Name + QStringLiteral(": ") + SkipClause());
 }
 
 void TPGSQLParser::ParseConstraint(TTblData *Table)
@@ -1869,6 +1920,11 @@ void TPGSQLParser::ParseConstraint(TTblData *Table)
     case psy_PRIMARY: ParsePrimaryKey(Table, nullptr, ctr); break;
     case psy_UNIQUE: ParseUnique(Table, ctr); break;
     default:
+        if (IsIdent(QStringLiteral("EXCLUDE"))) {
+            NotReadExclusion(Table, ctr->ObjName);
+            delete ctr;
+            break;
+        }
         TestSy(psy_CHECK);
         delete ctr;
         SkipToTerm();
@@ -1925,6 +1981,13 @@ void TPGSQLParser::ParseFKAction(TCtrData *Ctr)
             Ctr->InitiallyDeferred = IsIdent(QStringLiteral("DEFERRED"));
         }
         GetSy();
+    }
+    if (Sy == psy_NOT) {
+        GetSy();
+        if (IsIdent(QStringLiteral("VALID"))) {
+            Ctr->NotValid = m_altering;
+            GetSy();
+        }
     }
 }
 
@@ -2378,6 +2441,7 @@ void TPGSQLParser::ParseComment()
     TestAndGetSy(psy_ON);
     StmtType = stDescription;
     TDbObj *obj = nullptr;
+    QString notRead;
     if (IsIdent(QStringLiteral("SCHEMA"))) {
         GetSy();
         Obj_Ident(dboSchema);
@@ -2392,6 +2456,11 @@ void TPGSQLParser::ParseComment()
         StmtObjName = IdentName;
         if (Objs)
             obj = Objs->GetDomain(IdentName);
+        // The catalogue reader reads the comments of domains, not of types.
+        if (auto type = dynamic_cast<TDmnData *>(obj); type && type->PGOptions()->IsType) {
+            notRead = QStringLiteral("type ") + DescribedName(IdentSchema, IdentName);
+            obj = nullptr;
+        }
     } else if (Sy == psy_TABLE) {
         GetSy();
         Obj_Ident(dboTable);
@@ -2425,15 +2494,28 @@ void TPGSQLParser::ParseComment()
         Obj_Ident(dboTable);
         StmtObjType = dboTrigger;
         StmtObjName = name;
-        if (Objs)
-            obj = Objs->GetTrigger(name);
+        notRead = QStringLiteral("trigger %1 on table %2").arg(name, DescribedName(IdentSchema, IdentName));
     } else if (IsIdent(QStringLiteral("INDEX"))) {
         GetSy();
         Obj_Ident(dboIndex);
         StmtObjType = dboIndex;
         StmtObjName = IdentName;
-        if (Objs)
-            obj = Objs->GetIndex(IdentName);
+        notRead = QStringLiteral("index ") + DescribedName(IdentSchema, IdentName);
+    } else if (Sy == psy_CONSTRAINT) {
+        GetSy();
+        const QString name = IdentStr;
+        TestAndGetSy(sy_Ident);
+        TestAndGetSy(psy_ON);
+        if (IsIdent(QStringLiteral("DOMAIN"))) {
+            GetSy();
+            Obj_Ident(dboDomain);
+            notRead = QStringLiteral("constraint %1 on domain %2").arg(name, DescribedName(IdentSchema, IdentName));
+        } else {
+            Obj_Ident(dboTable);
+            notRead = QStringLiteral("constraint %1 on table %2").arg(name, DescribedName(IdentSchema, IdentName));
+        }
+        StmtObjType = dboCheck;
+        StmtObjName = name;
     } else if (IsIdent(QStringLiteral("FUNCTION"))) {
         GetSy();
         Obj_Ident(dboProcedure);
@@ -2449,6 +2531,9 @@ void TPGSQLParser::ParseComment()
     TestAndGetSy(psy_IS);
     if (obj && Sy == sy_String)
         obj->Description = StrValue;
+    // What the catalogue reader does not read it names, and so does this.
+    if (!notRead.isEmpty() && Sy == sy_String)
+        NotRead(QStringLiteral("comment on"), notRead + QStringLiteral(": ") + StrValue);
     if (Sy == sy_String || Sy == psy_NULL)
         GetSy();
     else

@@ -141,6 +141,9 @@ public:
     // REFERENCES clause on what is no table).
     void ParseReferences(TTblData *Table, TCtrData *Ctr, bool File = true);
     void ParseCheck(TTblData *Table, TCtrData *Ctr);
+    QString SkipClause();
+    QString DescribedName(const QString &Schema, const QString &Name) const;
+    void NotReadExclusion(TTblData *Table, const QString &Name);
     void ParseConstraint(TTblData *Table);
     void ParseKey(TTblData *Table);
     void ParseFKAction(TCtrData *Ctr);
@@ -182,6 +185,9 @@ public:
     QString ExtractDefaultValue();
 
 private:
+    // Within ALTER TABLE: a check or foreign key added NOT VALID stays so
+    // (CREATE TABLE validates it all the same).
+    bool m_altering = false;
     struct OwnedSequence
     {
         QString Sequence;

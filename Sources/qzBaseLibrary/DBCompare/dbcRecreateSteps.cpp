@@ -16,7 +16,7 @@ void CreateMissing(TCustomDBComparer *Comparer, TObjKindList Kind)
 void RecreateChanged(TCustomDBComparer *Comparer, TObjKindList Kind)
 {
     ForEachObjOf(Comparer->GetMObjs(), Kind, [](TDbObj *o) {
-        if (!o->RefObj || o->Def() == o->RefObj->Def())
+        if (!o->RefObj || o->SameDef(*o->RefObj))
             return;
         o->RefObj->DropDependDef();
         o->SetObjCreated(false);

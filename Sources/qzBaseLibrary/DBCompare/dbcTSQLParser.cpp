@@ -110,13 +110,6 @@ void TTSQLParser::BuildResWords()
         m_resWords.AddResWord(QLatin1String(w.Word), w.Code);
 }
 
-QString TTSQLParser::CaseName(const QString &Name) const
-{
-    // QString::toUpper maps by Unicode data alone: a Turkish or any other
-    // locale of the machine never changes a name.
-    return CaseSensitiveIdentifiers() ? Name : Name.toUpper();
-}
-
 bool TTSQLParser::IsNationalLetter(QChar c) const
 {
     // The letters of the old single-byte code pages (192..255) and, since
@@ -374,8 +367,6 @@ void TTSQLParser::DoGetSy()
     if (c == u'$' || c == u'@' || c == u'_' || TSQLIsAsciiLetter(c) || IsNationalLetter(c)) {
         GetIdent();
         Sy = FindResWord();
-        if (Sy == sy_Ident)
-            IdentStr = CaseName(IdentStr);
         return;
     }
     TCustomSQLParser::DoGetSy();
@@ -493,8 +484,6 @@ void TTSQLParser::Obj_Ident(TDbObject Kind, bool UseDefault)
         *places[first + i] = parts.at(i);
     if (PartSchema.isEmpty() && UseDefault && HasDefaultSchema())
         PartSchema = QStringLiteral("dbo");
-    for (QString *p : {&PartServer, &PartDatabase, &PartSchema, &PartObject, &PartSub})
-        *p = CaseName(*p);
 }
 
 void TTSQLParser::Obj_Ident(QString &First, QString &Second, QString &Last)
@@ -504,9 +493,9 @@ void TTSQLParser::Obj_Ident(QString &First, QString &Second, QString &Last)
         GetSy();
         parts << (Sy == sy_Point ? QString() : ReadNamePart(true));
     }
-    Last = CaseName(parts.takeLast());
-    Second = parts.isEmpty() ? QString() : CaseName(parts.takeLast());
-    First = parts.isEmpty() ? QString() : CaseName(parts.takeLast());
+    Last = parts.takeLast();
+    Second = parts.isEmpty() ? QString() : parts.takeLast();
+    First = parts.isEmpty() ? QString() : parts.takeLast();
 }
 
 QString TTSQLParser::Obj_IdentLast()

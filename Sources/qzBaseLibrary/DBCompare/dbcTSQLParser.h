@@ -6,8 +6,11 @@
 // multi-part names, and the query and expression grammar that records which
 // tables, views, procedures and functions the object being read uses.
 //
-// A dialect parser derives from TTSQLParser, supplies its statement set,
-// its data types and its case rule, and may change the hooks marked below
+// Names are kept as written; the container finds and compares them as the
+// server does (dbcCustomObjs.h).
+//
+// A dialect parser derives from TTSQLParser, supplies its statement set and
+// its data types, and may change the hooks marked below
 // (the letters allowed in names, the test after "GO").
 
 #include "dbcParser.h"
@@ -96,9 +99,6 @@ public:
     // Block comments nest.
     bool SkipComment() override;
 
-    // Names are kept as written (else upper-cased, locale-free).
-    virtual bool CaseSensitiveIdentifiers() const = 0;
-    QString CaseName(const QString &Name) const;
 
     // A name of up to four parts (five for an index or column reference,
     // whose last part goes to PartSub) into the Part fields; an absent

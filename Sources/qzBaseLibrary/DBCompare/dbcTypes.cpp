@@ -43,17 +43,14 @@ QString ScriptQuotedStr(const QString &S, TDatabaseType DatabaseType)
 {
     switch (DatabaseType) {
     case dbMySQL:
-        // MySQL reads backslash escapes inside string literals.
+        // A quote is doubled, which reads the same whether or not the
+        // server takes backslashes as escapes (NO_BACKSLASH_ESCAPES), and
+        // so are line breaks and tabs, written as they are; a backslash and
+        // a NUL have no such form.
         return QuoteBackward(S, [](QString &r, qsizetype i, QChar c) {
             switch (c.unicode()) {
             case 0: r.replace(i, 1, QStringLiteral("\\0")); break;
-            case 8: r.replace(i, 1, QStringLiteral("\\b")); break;
-            case 9: r.replace(i, 1, QStringLiteral("\\t")); break;
-            case 10: r.replace(i, 1, QStringLiteral("\\n")); break;
-            case 13: r.replace(i, 1, QStringLiteral("\\r")); break;
-            case 26: r.replace(i, 1, QStringLiteral("\\z")); break;
-            case '"':
-            case '\'':
+            case '\'': r.insert(i, u'\''); break;
             case '\\': r.insert(i, u'\\'); break;
             default: break;
             }

@@ -154,7 +154,7 @@ TEST(dbcASEParserTest, TokensOfTheDialect)
     EXPECT_EQ(next(), sy_String);
     // Letters 192..255 belong to names, others do not.
     EXPECT_EQ(next(), sy_Ident);
-    EXPECT_EQ(p.P->IdentStr, QStringLiteral("NAÏVE"));
+    EXPECT_EQ(p.P->IdentStr, QStringLiteral("naïve"));
     // The Chinese letter is refused and passed; "!", a blank and "=" are
     // one not-equal symbol.
     const int before = p.Messages().GetErrCount();
@@ -190,32 +190,27 @@ TEST(dbcASEParserTest, QuoteIdent)
     EXPECT_EQ(ASESymbolByResWord(QStringLiteral("price")), sy_Ident);
 }
 
+// The parts: server, database, owner, object and sub-object, as written.
 TEST(dbcASEParserTest, NamesHaveNoDefaultOwner)
 {
     const struct
     {
         const char *text;
         TDbObject kind;
-        const char *server, *database, *owner, *name, *sub;
+        const char *parts;
     } rows[] = {
-        {"t", dboUnknown, "", "", "", "T", ""},
-        {"o.t", dboUnknown, "", "", "O", "T", ""},
-        {"d.o.t", dboUnknown, "", "D", "O", "T", ""},
-        {"s.d.o.t", dboUnknown, "S", "D", "O", "T", ""},
-        {"t.c", dboField, "", "", "", "T", "C"},
-        {"o.t.ix", dboIndex, "", "", "O", "T", "IX"},
-        {"[Mixed Case].x", dboUnknown, "", "", "Mixed Case", "X", ""},
+        {"t", dboUnknown, "|||t|"},        {"o.t", dboUnknown, "||o|t|"},         {"d.o.t", dboUnknown, "|d|o|t|"},
+        {"s.d.o.T", dboUnknown, "s|d|o|T|"}, {"t.c", dboField, "|||t|c"},        {"o.t.ix", dboIndex, "||o|t|ix"},
+        {"[Mixed Case].x", dboUnknown, "||Mixed Case|x|"},
     };
     for (const auto &row : rows) {
         AseParse p;
         p.P->AssignTxt(QString::fromUtf8(row.text));
         p.P->GetSy();
         p.P->Obj_Ident(row.kind, true);
-        EXPECT_EQ(p.P->PartServer, QLatin1String(row.server)) << row.text;
-        EXPECT_EQ(p.P->PartDatabase, QLatin1String(row.database)) << row.text;
-        EXPECT_EQ(p.P->PartSchema.toUpper(), QString::fromLatin1(row.owner).toUpper()) << row.text;
-        EXPECT_EQ(p.P->PartObject, QLatin1String(row.name)) << row.text;
-        EXPECT_EQ(p.P->PartSub, QLatin1String(row.sub)) << row.text;
+        const TASEParser &r = *p.P;
+        EXPECT_EQ(QStringList({r.PartServer, r.PartDatabase, r.PartSchema, r.PartObject, r.PartSub}).join(u'|'),
+                  QLatin1String(row.parts));
     }
 }
 
@@ -269,8 +264,8 @@ TEST(dbcASEParserTest, UnnamedTableForeignKeyIsRead)
     ForEachObjOf<TCtrData>(&p.Objs, okConstraints, [&](TCtrData *c) {
         if (c->CtType == ctFKey) {
             ++foreignKeys;
-            EXPECT_EQ(c->Fields, QStringList{QStringLiteral("X")});
-            EXPECT_EQ(c->RefFlds, QStringList{QStringLiteral("ID")});
+            EXPECT_EQ(c->Fields, QStringList{QStringLiteral("x")});
+            EXPECT_EQ(c->RefFlds, QStringList{QStringLiteral("id")});
         }
     });
     EXPECT_EQ(foreignKeys, 1);

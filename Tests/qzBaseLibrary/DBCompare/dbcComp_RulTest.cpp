@@ -39,10 +39,10 @@ TEST(dbcComp_RulTest, DefinitionsByDialect)
         const char *text;
         const char *def;
     } rows[] = {
-        {dbMSSQL, true, "Zero", "0", "", "CREATE DEFAULT [ZERO] AS 0"},
-        {dbMSSQL, false, "Positive", "@value > 0", "", "CREATE RULE [POSITIVE] AS @value > 0"},
+        {dbMSSQL, true, "Zero", "0", "", "CREATE DEFAULT [Zero] AS 0"},
+        {dbMSSQL, false, "Positive", "@value > 0", "", "CREATE RULE [Positive] AS @value > 0"},
         // The plain name between brackets, not the quoting routine's form.
-        {dbMSSQL, false, "My Rule", "@v <> ''", "", "CREATE RULE [MY RULE] AS @v <> ''"},
+        {dbMSSQL, false, "My Rule", "@v <> ''", "", "CREATE RULE [My Rule] AS @v <> ''"},
         // Read from the catalogue without a parsed expression: the source
         // text as it stands.
         {dbMSSQL, true, "Zero", "", "CREATE DEFAULT Zero\r\nAS 0", "CREATE DEFAULT Zero\r\nAS 0"},
@@ -60,9 +60,9 @@ TEST(dbcComp_RulTest, DefinitionsByDialect)
     }
     TObjs side;
     side.SetDatabaseType(dbMSSQL);
-    EXPECT_EQ(Add(side, true, "Zero", "0")->DropDef(), QStringLiteral("/* Drop: ZERO (TDefData) */\r\nDROP DEFAULT ZERO"));
+    EXPECT_EQ(Add(side, true, "Zero", "0")->DropDef(), QStringLiteral("/* Drop: Zero (TDefData) */\r\nDROP DEFAULT Zero"));
     EXPECT_EQ(Add(side, false, "Positive", "@v > 0")->DropDef(),
-              QStringLiteral("/* Drop: POSITIVE (TRulData) */\r\nDROP RULE POSITIVE"));
+              QStringLiteral("/* Drop: Positive (TRulData) */\r\nDROP RULE Positive"));
 }
 
 // The master (desired) side has a new rule and a changed default, the
@@ -110,18 +110,18 @@ TEST(dbcComp_RulTest, StepsRunOnMSSQLAndASE)
         EXPECT_EQ(script.toStdString(), "-- stConnect dboDatabase odbUnknown /srv/profile.fdb\n"
                                         "USE /srv/profile.fdb;\n\n"
                                         "-- stComment dboUnknown odbComment \n/* Create Rule... */\n"
-                                        "-- stStatement dboRule odbCreate POSITIVE\n"
-                                        "CREATE RULE [POSITIVE] AS @value > 0;\n\n"
+                                        "-- stStatement dboRule odbCreate Positive\n"
+                                        "CREATE RULE [Positive] AS @value > 0;\n\n"
                                         "-- stComment dboUnknown odbComment \n\n"
                                         "-- stComment dboUnknown odbComment \n/* Alter Default... */\n"
-                                        "-- stStatement dboDefault odbDrop ZERO\n"
-                                        "/* Drop: ZERO (TDefData) */\nDROP DEFAULT ZERO;\n\n"
-                                        "-- stStatement dboDefault odbCreate ZERO\n"
-                                        "CREATE DEFAULT [ZERO] AS 1;\n\n"
+                                        "-- stStatement dboDefault odbDrop Zero\n"
+                                        "/* Drop: Zero (TDefData) */\nDROP DEFAULT Zero;\n\n"
+                                        "-- stStatement dboDefault odbCreate Zero\n"
+                                        "CREATE DEFAULT [Zero] AS 1;\n\n"
                                         "-- stComment dboUnknown odbComment \n\n"
                                         "-- stComment dboUnknown odbComment \n/* Drop Rule... */\n"
-                                        "-- stStatement dboRule odbDrop OBSOLETE\n"
-                                        "/* Drop: OBSOLETE (TRulData) */\nDROP RULE OBSOLETE;\n\n"
+                                        "-- stStatement dboRule odbDrop Obsolete\n"
+                                        "/* Drop: Obsolete (TRulData) */\nDROP RULE Obsolete;\n\n"
                                         "-- stComment dboUnknown odbComment \n\n");
     }
 }
@@ -144,7 +144,7 @@ TEST(dbcComp_RulTest, ScriptReaderKeepsBracketsAndExpression)
     EXPECT_TRUE(rule->BracketedName);
     EXPECT_FALSE(def->BracketedName);
     EXPECT_EQ(rule->Expression, QStringLiteral("@v > 0"));
-    EXPECT_EQ(def->Def(), QStringLiteral("CREATE DEFAULT [ZERO] AS 0"));
+    EXPECT_EQ(def->Def(), QStringLiteral("CREATE DEFAULT [Zero] AS 0"));
 }
 
 } // namespace rulesTest

@@ -82,8 +82,8 @@ TEST(dbcConstraintsTest, TextsPerDialect)
              c.SetCtType(ctPKey);
              c.SetSchema(QStringLiteral("dbo"));
          },
-         "ALTER TABLE DBO.ORDERS ADD CONSTRAINT PK_ORDERS PRIMARY KEY NONCLUSTERED (ID)",
-         "ALTER TABLE DBO.ORDERS DROP CONSTRAINT PK_ORDERS"},
+         "ALTER TABLE dbo.ORDERS ADD CONSTRAINT PK_ORDERS PRIMARY KEY NONCLUSTERED (ID)",
+         "ALTER TABLE dbo.ORDERS DROP CONSTRAINT PK_ORDERS"},
         {dbMSSQL,
          [](TCtrData &c) {
              c.SetCtType(ctDefault);

@@ -216,7 +216,7 @@ TEST_F(dbcDbObjTest, DescriptionTexts)
         {dbInterBase, udDescribe, ViewColumn, "DESCRIBE FIELD NAME VIEW V_GOODS\r\n'it''s'"},
         {dbInterBase, udDescribe, Param, "DESCRIBE PARAMETER GOODSID PROCEDURE P_PRICE\r\n'it''s'"},
         {dbInterBase, udComment, Grant, ""},
-        {dbMySQL, udDescribe, Table, "ALTER TABLE GOODS COMMENT = 'it\\'s'"},
+        {dbMySQL, udDescribe, Table, "ALTER TABLE GOODS COMMENT = 'it''s'"},
         {dbPostgreSQL, udDescribe, Table, "COMMENT ON TABLE \"GOODS\" IS 'it''s'"},
         {dbOracle, udDescribe, Column, "COMMENT ON COLUMN GOODS.NAME IS\r\n'it''s'"},
         {dbSybaseASA, udDescribe, Table, "COMMENT ON TABLE GOODS IS\r\n'it''s'"},
@@ -262,7 +262,7 @@ TEST_F(dbcDbObjTest, MSSQL2005ColumnDescriptionIsAnExtendedProperty)
     name->SetDescription(Text("name"));
     EXPECT_EQ(name->DescriptionDef(),
               Text("exec dbo.sp_addextendedproperty @name=N'MS_Description', @value=N'name', @level0type=N'SCHEMA', "
-                "@level0name=N'DBO', @level1type=N'TABLE', @level1name=N'GOODS', @level2type=N'COLUMN', "
+                "@level0name=N'dbo', @level1type=N'TABLE', @level1name=N'GOODS', @level2type=N'COLUMN', "
                 "@level2name=N'NAME'"));
 }
 

@@ -36,8 +36,8 @@ TEST(dbcIndexesTest, TextsPerDialect)
              x.AddIncludeCol(QStringLiteral("PRICE"));
              x.FileGroup = QStringLiteral("SECONDARY");
          },
-         "CREATE CLUSTERED INDEX IX_CODE ON DBO.GOODS(CODE, NAME DESC)\r\n  INCLUDE (PRICE)\r\nON SECONDARY",
-         "DROP INDEX DBO.GOODS.IX_CODE"},
+         "CREATE CLUSTERED INDEX IX_CODE ON dbo.GOODS(CODE, NAME DESC)\r\n  INCLUDE (PRICE)\r\nON SECONDARY",
+         "DROP INDEX dbo.GOODS.IX_CODE"},
         {dbSybaseASA, [](TIdxData &x) { x.OwnerName = QStringLiteral("DBA"); },
          "CREATE INDEX IX_CODE ON DBA.GOODS(CODE, NAME DESC)", "DROP INDEX DBA.GOODS.IX_CODE"},
         {dbSybaseASE, [](TIdxData &) {}, "CREATE INDEX IX_CODE ON GOODS(CODE, NAME DESC)",

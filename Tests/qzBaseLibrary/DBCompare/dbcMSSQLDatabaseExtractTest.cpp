@@ -183,12 +183,12 @@ TEST(MSSQLCatalogueRun, WhatIsMissingIsReportedAndNothingIsRead)
 // the run: reported, false, the connection closed, what was read kept.
 TEST(MSSQLCatalogueRun, AFailingStatementEndsTheRunWithItsMessage)
 {
-    const QString call = QStringLiteral("@query\nexec sp_helpindex 'DBO.GOODS'\n");
+    const QString call = QStringLiteral("@query\nexec sp_helpindex 'dbo.Goods'\n");
     Replayed r(LoadCase(QStringLiteral("shop2000.case"),
-                        {{call, call + QStringLiteral("@error The object 'DBO.GOODS' does not exist in database 'shop'.\n")}}),
+                        {{call, call + QStringLiteral("@error The object 'dbo.Goods' does not exist in database 'shop'.\n")}}),
                st_MSSQL2000);
     EXPECT_FALSE(r.extract.ExtractDatabase());
-    EXPECT_EQ(r.errors, QStringList{QStringLiteral("The object 'DBO.GOODS' does not exist in database 'shop'.")});
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("The object 'dbo.Goods' does not exist in database 'shop'.")});
     EXPECT_FALSE(r.connection.GetConnected());
     EXPECT_NE(r.Model().FindObj(okTables, QStringLiteral("DBO.GOODS")), nullptr);
     EXPECT_EQ(r.Model().Indexes().Count(), 0);

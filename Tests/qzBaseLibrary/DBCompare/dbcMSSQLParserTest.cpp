@@ -152,7 +152,7 @@ TEST(dbcMSSQLParserTest, TokensOfTheDialect)
     EXPECT_EQ(next(), sy_Ident);
     EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("Order]s Details"));
     EXPECT_EQ(next(), sy_Ident);
-    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("A"));
+    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("a")) << "a name as written";
     EXPECT_EQ(next(), tsy_DblColon);
     EXPECT_EQ(next(), sy_Ident);
     EXPECT_EQ(next(), tsy_Label);
@@ -195,33 +195,28 @@ TEST(dbcMSSQLParserTest, QuoteIdent)
     EXPECT_EQ(MSSQLSymbolByResWord(QStringLiteral("price")), sy_Ident);
 }
 
+// Names as written; an absent schema reads dbo. The parts: server,
+// database, schema, object and sub-object.
 TEST(dbcMSSQLParserTest, MultiPartNames)
 {
     const struct
     {
         const char *text;
         TDbObject kind;
-        bool caseSensitive;
-        const char *server, *database, *schema, *object, *sub;
+        const char *parts;
     } rows[] = {
-        {"srv.db.own.t", dboTable, false, "SRV", "DB", "OWN", "T", ""},
-        {"t", dboTable, false, "", "", "DBO", "T", ""},
-        {"t", dboTable, true, "", "", "dbo", "t", ""},
-        {"db..t", dboTable, false, "", "DB", "DBO", "T", ""},
-        {"T.C", dboField, false, "", "", "DBO", "T", "C"},
-        {"[My Table].x", dboTable, false, "", "", "MY TABLE", "X", ""},
-        {"<tbl>", dboTable, true, "", "", "dbo", "<tbl>", ""},
+        {"Srv.Db.Own.Bill", dboTable, "Srv|Db|Own|Bill|"}, {"t", dboTable, "||dbo|t|"},
+        {"db..t", dboTable, "|db|dbo|t|"},                 {"T.C", dboField, "||dbo|T|C"},
+        {"[My Table].x", dboTable, "||My Table|x|"},       {"<tbl>", dboTable, "||dbo|<tbl>|"},
     };
     for (const auto &row : rows) {
-        MsParse p(row.caseSensitive);
+        MsParse p;
         p.Parser->AssignTxt(QString::fromUtf8(row.text));
         p.Parser->GetSy();
         p.Parser->Obj_Ident(row.kind, true);
-        EXPECT_EQ(p.Parser->PartServer, QLatin1String(row.server)) << row.text;
-        EXPECT_EQ(p.Parser->PartDatabase, QLatin1String(row.database)) << row.text;
-        EXPECT_EQ(p.Parser->PartSchema, QLatin1String(row.schema)) << row.text;
-        EXPECT_EQ(p.Parser->PartObject, QLatin1String(row.object)) << row.text;
-        EXPECT_EQ(p.Parser->PartSub, QLatin1String(row.sub)) << row.text;
+        const TMSSQLParser &r = *p.Parser;
+        EXPECT_EQ(QStringList({r.PartServer, r.PartDatabase, r.PartSchema, r.PartObject, r.PartSub}).join(u'|'),
+                  QLatin1String(row.parts));
         EXPECT_EQ(p.Messages().GetErrCount(), 0) << row.text;
     }
 }
@@ -241,17 +236,48 @@ TEST(dbcMSSQLParserTest, BrokenBatchGivesOnePositionedErrorAndTheNextBatchParses
     EXPECT_TRUE(p.Objs.GetTable(QStringLiteral("DBO.A")));
 }
 
-TEST(dbcMSSQLParserTest, CaseSensitiveIdentifiersKeepTheirCase)
+// Names stay as written. A database of the default (case-insensitive)
+// collation finds a table, a column and what refers to them in any case,
+// and a reference takes the spelling of the object it names, as the
+// server's catalogue gives it; one of a case-sensitive collation finds only
+// the spelling written, and two names of another case are two objects.
+TEST(dbcMSSQLParserTest, NamesKeepTheirCaseAndAreFoundAsTheCollationFindsThem)
 {
-    MsParse p(true);
-    p.Parse(QStringLiteral("CREATE TABLE Goods (Name INT)"));
-    TTblData *t = p.Objs.GetTable(QStringLiteral("dbo.Goods"));
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->Fields.At(0)->ObjName, QStringLiteral("Name"));
-    MsParse upper;
-    upper.Parse(QStringLiteral("CREATE TABLE straße (i INT)"));
-    // Locale-free upper case: "ß" becomes "SS" whatever the machine's locale.
-    EXPECT_TRUE(upper.Objs.GetTable(QStringLiteral("DBO.STRASSE")));
+    const QString script = QStringLiteral(
+        "CREATE TABLE Sales.Bill (Id INT NOT NULL, Qty INT NULL)\nGO\n"
+        "CREATE TABLE sales.BILL_LINE (BillId INT NOT NULL,\n"
+        "  CONSTRAINT FK_Line_Bill FOREIGN KEY (billid) REFERENCES sales.bill (id))\nGO\n"
+        "CREATE INDEX IX_Bill_Qty ON sales.bill (QTY)\nGO\n"
+        "ALTER TABLE SALES.BILL ADD CONSTRAINT PK_Bill PRIMARY KEY (ID)\nGO\n"
+        "CREATE PROCEDURE Sales.GetBill @n INT AS SELECT Qty FROM Sales.Bill WHERE Id = @n\nGO\n");
+    MsParse p;
+    p.Parse(script);
+    EXPECT_EQ(p.Messages().GetErrCount(), 0) << p.Messages().ErrSummary().toStdString();
+    TTblData *bill = p.Objs.GetTable(QStringLiteral("SALES.BILL"));
+    ASSERT_TRUE(bill);
+    EXPECT_EQ(bill->GetCaption(), QStringLiteral("Sales.Bill"));
+    EXPECT_EQ(bill->Fields.At(0)->ObjName, QStringLiteral("Id"));
+    ASSERT_TRUE(bill->Fields.Find(QStringLiteral("qty")));
+    TCtrData *fk = p.Objs.GetConstraint(QStringLiteral("sales.fk_line_bill"));
+    ASSERT_TRUE(fk);
+    EXPECT_EQ(fk->Def(), QStringLiteral("ALTER TABLE sales.BILL_LINE ADD CONSTRAINT FK_Line_Bill FOREIGN KEY (BillId) "
+                                        "REFERENCES Sales.Bill (Id)"));
+    TCtrData *pk = p.Objs.GetConstraint(QStringLiteral("Sales.PK_Bill"));
+    ASSERT_TRUE(pk);
+    EXPECT_EQ(pk->Def(), QStringLiteral("ALTER TABLE Sales.Bill ADD CONSTRAINT PK_Bill PRIMARY KEY (Id)"));
+    TIdxData *index = p.Objs.GetIndex(QStringLiteral("Sales.IX_Bill_Qty"));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->Def(), QStringLiteral("CREATE INDEX IX_Bill_Qty ON Sales.Bill(Qty)"));
+    TPrcData *proc = p.Objs.GetProcedure(QStringLiteral("Sales.GetBill"));
+    ASSERT_TRUE(proc);
+    EXPECT_EQ(proc->InParams.At(0)->ObjName, QStringLiteral("@n")) << "the header's spelling is the body's";
+
+    MsParse exact(true);
+    exact.Parse(QStringLiteral("CREATE TABLE Goods (Name INT)\nGO\nCREATE TABLE GOODS (NAME INT)\nGO\n"));
+    EXPECT_TRUE(exact.Objs.GetTable(QStringLiteral("dbo.Goods")));
+    EXPECT_TRUE(exact.Objs.GetTable(QStringLiteral("dbo.GOODS")));
+    EXPECT_FALSE(exact.Objs.GetTable(QStringLiteral("dbo.goods")));
+    EXPECT_FALSE(exact.Objs.GetTable(QStringLiteral("dbo.Goods"))->Fields.Find(QStringLiteral("NAME")));
 }
 
 TEST(dbcMSSQLParserTest, GbkScriptIsReadWhenItIsNoUtf8)

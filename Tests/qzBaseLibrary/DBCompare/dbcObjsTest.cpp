@@ -29,9 +29,12 @@ QString Joined(const QStringList &lines)
 
 using dbcObjsTest = NoMessageBox;
 
-// Keys order by UTF-16 code units as the Firebird catalogue does; MS SQL,
-// SQL Anywhere and ASE sides fold case, and names equal after folding are
-// one key.
+// Keys order by UTF-16 code units as the Firebird catalogue does. Where the
+// side's server finds a name in any case (SQL Server by its default
+// collation, ASE of a case-insensitive sort order) names equal after folding
+// are one key, found in any case and kept as first written; a SQL Server
+// database of a case-sensitive collation and ASE's default (binary) sort
+// order tell them apart.
 TEST_F(dbcObjsTest, KeysOrderAndCaseRulePerDialect)
 {
     const char *names[] = {"ta", "T_A", "TA", "T1", "T$", "T"};
@@ -44,14 +47,28 @@ TEST_F(dbcObjsTest, KeysOrderAndCaseRulePerDialect)
     EXPECT_EQ(firebird.GetTable(Text("ta"))->ObjName, Text("ta"));
     EXPECT_EQ(firebird.GetTable(Text("Ta")), nullptr);
 
-    TObjs mssql;
-    mssql.SetDatabaseType(dbMSSQL);
-    mssql.MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
-    FixtureBuilder ms(mssql);
-    ASSERT_NE(ms.Table("TA", {Col("ID", iftInteger)}), nullptr);
-    EXPECT_EQ(ms.Table("ta", {Col("ID", iftInteger)}), nullptr) << "one key after folding: the first stays";
-    ASSERT_NE(mssql.GetTable(Text("ta")), nullptr);
-    EXPECT_EQ(mssql.GetTable(Text("ta"))->ObjName, Text("TA"));
+    const struct
+    {
+        TDatabaseType db;
+        bool caseSensitiveOption;
+        bool oneKey;
+    } rows[] = {{dbMSSQL, false, true}, {dbMSSQL, true, false}, {dbSybaseASE, true, false}, {dbSybaseASE, false, true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.db) << " case-sensitive " << r.caseSensitiveOption);
+        TObjs side;
+        side.MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers = r.caseSensitiveOption;
+        side.ASEServerOptions.ASECompareOptions()->CaseSensitiveIdentifiers = r.caseSensitiveOption;
+        side.SetDatabaseType(r.db);
+        FixtureBuilder b(side);
+        ASSERT_NE(b.Table("Ta", {Col("ID", iftInteger)}), nullptr);
+        EXPECT_EQ(b.Table("TA", {Col("ID", iftInteger)}) == nullptr, r.oneKey);
+        EXPECT_EQ(side.SameName(Text("Ta"), Text("tA")), r.oneKey);
+        ASSERT_NE(side.GetTable(Text("Ta")), nullptr);
+        EXPECT_EQ(side.GetTable(Text("Ta"))->ObjName, Text("Ta"));
+        EXPECT_EQ(side.GetTable(Text("ta")) != nullptr, r.oneKey);
+        // A table's columns are found as its name is.
+        EXPECT_EQ(side.GetTable(Text("Ta"))->Fields.Find(Text("id")) != nullptr, r.oneKey);
+    }
 }
 
 TEST_F(dbcObjsTest, KeyIsBareForFirebirdAndSchemaQualifiedForMSSQL)
@@ -67,11 +84,7 @@ TEST_F(dbcObjsTest, KeyIsBareForFirebirdAndSchemaQualifiedForMSSQL)
     TTblData table(&mssql);
     table.SetSchema(Text("dbo"));
     table.SetObjName(Text("Goods"));
-    EXPECT_EQ(table.ObjName, Text("GOODS")) << "upper-cased without case-sensitive identifiers";
-    EXPECT_EQ(table.ObjKeyDef(), Text("DBO.GOODS"));
-    mssql.MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
-    table.SetSchema(Text("dbo"));
-    table.SetObjName(Text("Goods"));
+    EXPECT_EQ(table.ObjName, Text("Goods")) << "kept as written";
     EXPECT_EQ(table.ObjKeyDef(), Text("dbo.Goods"));
 }
 

@@ -437,7 +437,11 @@ TEST(TPGSQLParser, SchemasDomainsTypesAndComments)
     TIdxData *idx = p.objs->GetIndex(QStringLiteral("t_c"));
     ASSERT_NE(idx, nullptr);
     EXPECT_EQ(idx->Method, QStringLiteral("hash"));
-    EXPECT_EQ(idx->Description, QStringLiteral("hash"));
+    // An index's comment, which the catalogue reader does not read either,
+    // is named as the server describes the index.
+    EXPECT_TRUE(idx->Description.isEmpty());
+    EXPECT_TRUE(p.objs->NotReadObjects.contains(QStringLiteral("comment on index t_c: hash")))
+        << qPrintable(p.objs->NotReadObjects.join(u'\n'));
 }
 
 // Sequences as the catalogue reader reads them: every option the server

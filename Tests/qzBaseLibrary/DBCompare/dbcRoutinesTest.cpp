@@ -163,7 +163,7 @@ TEST(dbcProceduresTest, RoutineTexts)
     tf.ReturnsTable = true;
     tf.Body = QStringLiteral("AS RETURN (SELECT 1 AS QTY)");
     EXPECT_EQ(tf.EmptyBody().toStdString(), std::string("Return (select 0 as Result)"));
-    EXPECT_EQ(tf.Def().toStdString(), std::string("CREATE FUNCTION DBO.F_STOCK ()\r\n RETURNS TABLE\r\n AS RETURN (SELECT 1 AS QTY)"));
+    EXPECT_EQ(tf.Def().toStdString(), std::string("CREATE FUNCTION dbo.F_STOCK ()\r\n RETURNS TABLE\r\n AS RETURN (SELECT 1 AS QTY)"));
     tf.Body = QStringLiteral("CREATE FUNCTION dbo.F_STOCK() RETURNS TABLE AS RETURN (SELECT 2 AS QTY)");
     EXPECT_EQ(tf.AlterDef().toStdString(), std::string("ALTER FUNCTION dbo.F_STOCK() RETURNS TABLE AS RETURN (SELECT 2 AS QTY)"));
 }

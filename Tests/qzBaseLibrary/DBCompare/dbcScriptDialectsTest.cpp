@@ -366,12 +366,9 @@ void RulesAreUnboundBeforeTheyAreDropped(TDatabaseType Db)
     DialectComparison<Parser> c(Db, master, target);
     ASSERT_TRUE(c.read && c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
     const QStringList run = c.c.Runnable();
-    // SQL Server names a column with its table's schema, in upper case;
-    // ASE keeps names as written.
-    const QString t = Db == dbMSSQL ? QStringLiteral("'DBO.T.") : QStringLiteral("'t.");
-    const auto n = [Db](const char *Name) {
-        return Db == dbMSSQL ? QString::fromLatin1(Name).toUpper() : QString::fromLatin1(Name);
-    };
+    // SQL Server names a column with its table's schema; names as written.
+    const QString t = Db == dbMSSQL ? QStringLiteral("'dbo.t.") : QStringLiteral("'t.");
+    const auto n = [](const char *Name) { return QString::fromLatin1(Name); };
     // The first statement that ends with Statement (a drop has its comment
     // in front).
     const auto at = [&](const QString &statement) {
@@ -420,10 +417,7 @@ void DefaultsAreUnboundBeforeTheyAreDropped(TDatabaseType Db, const QString &Tab
     const TTblData *t = nullptr;
     ForEachObjOf<TTblData>(objs, okTables, [&](TTblData *table) { t = table; });
     ASSERT_TRUE(t);
-    // SQL Server's names in upper case; ASE keeps them as written.
-    const auto n = [Db](const char *Name) {
-        return Db == dbMSSQL ? QString::fromLatin1(Name).toUpper() : QString::fromLatin1(Name);
-    };
+    const auto n = [](const char *Name) { return QString::fromLatin1(Name); };
     ASSERT_TRUE(t->Fields.Find(n("a")));
     EXPECT_EQ(t->Fields.Find(n("a"))->BoundDefault, n("d_zero"));
     const QStringList run = c.c.Runnable();
@@ -458,7 +452,7 @@ TEST(AseScripts, DefaultsAreUnboundBeforeTheyAreDropped)
 
 TEST(MSSQLScripts, DefaultsAreUnboundBeforeTheyAreDropped)
 {
-    DefaultsAreUnboundBeforeTheyAreDropped<TMSSQLParser>(dbMSSQL, QStringLiteral("DBO.T"));
+    DefaultsAreUnboundBeforeTheyAreDropped<TMSSQLParser>(dbMSSQL, QStringLiteral("dbo.t"));
 }
 
 // SQL Server binds defaults and rules as ASE does, and its reader reads
@@ -482,13 +476,13 @@ TEST(MSSQLScripts, BoundDefaultsAndTypeBindingsReachTheirColumns)
         if (k->CtType == ctDefault)
             defaults << k->TblName + u'.' + k->Fields.join(u',') + u'=' + k->Body;
     });
-    EXPECT_EQ(defaults, QStringList{QStringLiteral("T.A=(0)")});
+    EXPECT_EQ(defaults, QStringList{QStringLiteral("t.a=(0)")});
     const auto rule = [&](const char *column) {
-        TFldData *f = objs->GetTableField(QStringLiteral("DBO.T"), QLatin1String(column));
+        TFldData *f = objs->GetTableField(QStringLiteral("dbo.t"), QLatin1String(column));
         return f ? f->BoundRule : QStringLiteral("<no column>");
     };
-    EXPECT_EQ(rule("Q"), QString());
-    EXPECT_EQ(rule("LATE"), QStringLiteral("R_POS"));
+    EXPECT_EQ(rule("q"), QString());
+    EXPECT_EQ(rule("late"), QStringLiteral("r_pos"));
     EXPECT_EQ(objs->NotReadObjects, QStringList{QStringLiteral("rule binding qty_t to r_pos")});
 
     // Against a table without them the default and the new column's rule
@@ -498,7 +492,7 @@ TEST(MSSQLScripts, BoundDefaultsAndTypeBindingsReachTheirColumns)
     const QString written =
         ConvergesByScript<TMSSQLParser>(dbMSSQL, bound, plain, QStringLiteral("\nGO")).join(u'\n');
     EXPECT_TRUE(written.contains(QStringLiteral("DEFAULT (0) FOR"))) << qPrintable(written);
-    EXPECT_TRUE(written.contains(QStringLiteral("EXEC sp_bindrule 'R_POS'"))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("EXEC sp_bindrule 'r_pos'"))) << qPrintable(written);
 }
 
 // --- DB2 -------------------------------------------------------------------------
@@ -612,7 +606,11 @@ struct DialectCase
 const DialectCase kDialectCases[] = {
     {"mssql_columns", dbMSSQL, "\nGO", false},
     {"ase_tables", dbSybaseASE, "\ngo"},
+    {"mssql_computed_and_defaults", dbMSSQL, "\nGO"},
+    {"mssql_indexes", dbMSSQL, "\nGO"},
+    {"mssql_names_as_written", dbMSSQL, "\nGO"},
     {"oracle_keys_and_lobs", dbOracle, ";"},
+    {"oracle_virtual_columns", dbOracle, ";"},
     {"db2_indexes_and_lobs", dbDB2, ";"},
     {"asa_semicolon_script", dbSybaseASA, ";"},
 };

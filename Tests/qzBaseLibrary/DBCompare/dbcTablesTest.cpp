@@ -140,7 +140,7 @@ const TypeCase kTypeCases[] = {
          f.Nullable = false;
          f.DefaultValue = QStringLiteral("'it''s'");
      },
-     "VARCHAR(20) CHARACTER SET utf8mb4 NOT NULL DEFAULT 'it\\'s'"},
+     "VARCHAR(20) CHARACTER SET utf8mb4 NOT NULL DEFAULT 'it''s'"},
     {"MySQL decimal, unsigned, auto increment", dbMySQL,
      [](TObjs &, TFldData &f) {
          Type(f, iftDecimal);

@@ -47,13 +47,14 @@ const QChar kNul(0);
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptQuotedStrTest,
     ::testing::Values(
-        // MySQL: every escape, and a walk from the end that never escapes an
-        // escape it has written.
-        QuotedCase{dbMySQL, Text("it's"), Text("'it\\'s'")},
-        QuotedCase{dbMySQL, Text("say \"hi\""), Text("'say \\\"hi\\\"'")},
+        // MySQL: quotes doubled and line breaks as they are, which read the
+        // same under NO_BACKSLASH_ESCAPES; a walk from the end that never
+        // escapes an escape it has written.
+        QuotedCase{dbMySQL, Text("it's"), Text("'it''s'")},
+        QuotedCase{dbMySQL, Text("say \"hi\""), Text("'say \"hi\"'")},
         QuotedCase{dbMySQL, Text("a\\b"), Text("'a\\\\b'")},
-        QuotedCase{dbMySQL, QString(kNul) + Text("\b\t\n\r\x1a"), Text("'\\0\\b\\t\\n\\r\\z'")},
-        QuotedCase{dbMySQL, Text("\\\\'\n"), Text("'\\\\\\\\\\'\\n'")},
+        QuotedCase{dbMySQL, QString(kNul) + Text("\b\t\n\r\x1a"), Text("'\\0\b\t\n\r\x1a'")},
+        QuotedCase{dbMySQL, Text("\\\\'\n"), Text("'\\\\\\\\''\n'")},
         QuotedCase{dbMySQL, Text(""), Text("''")},
         QuotedCase{dbMySQL, Text("中文"), Text("'中文'")},
         // PostgreSQL: backslash by its code, doubled quote, backspace, tab
