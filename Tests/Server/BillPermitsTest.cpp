@@ -581,6 +581,22 @@ TEST_F(BillPermits, AStatementOfAConnectionRecordedForNobodyWritesNoBill)
                                    "FROM BILLDETAIL WHERE BILL_ID = 79501")).toString(),
               QStringLiteral("79502:10301:3"));
     EXPECT_EQ(Status(79601), 0);
+
+    // Without 修改 of sales, a line his transaction writes into the sale it
+    // made is the new sale's; a line of a stored sale is an edit.
+    db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = ? WHERE USER_ID = ? AND ACTIONID = ?"),
+             {kAllSaleKinds & ~(qint64(1) << ptEdit), kClerk, kSaleAction});
+    client.StartTransaction();
+    EXPECT_NO_THROW({
+        TestSupport::ExecOn(client, QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID) "
+                                                   "VALUES (79701, %1, 2, 0, %2)").arg(kSale).arg(kClerk));
+        TestSupport::ExecOn(client, QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, PRICE, INOUT) "
+                                                   "VALUES (79702, 79701, 10701, 10701, 1, 3, -1)"));
+    });
+    client.Commit();
+    EXPECT_TRUE(failure(QStringLiteral("UPDATE BILLDETAIL SET QTY = 2 WHERE ID_ = 79702"))
+                    .contains(QStringLiteral("您没有“销售出库单”的“修改”权限，请与系统管理员联系！")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT CAST(QTY AS INTEGER) FROM BILLDETAIL WHERE ID_ = 79702")).toInt(), 1);
     client.Disconnect();
 }
 
