@@ -205,12 +205,8 @@ protected:
     // with a posted bill the lines refer to: no discount below his
     // "最低销售折扣权限" on the sale side and on repair bills, and, on repair
     // bills, without "允许低于最低售价" no price below the goods' minimum
-    // sale price.
+    // sale price (RequireBillSaleLimits, in the session's shop).
     void RequireSaleLimits(qint64 billId, qint64 userId);
-    // The condition that the line D (of BILLDETAIL) took the value the
-    // condition kept compares over from the line R of the posted bill it
-    // refers to, as the bill form copies a called-up bill's lines.
-    static QString TakenOverFromReference(const QString &kept);
     // A bill's type and maker (-1 for none) as stored; none for a bill that
     // is not there.
     struct TqzStoredBill

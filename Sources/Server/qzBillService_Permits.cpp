@@ -6,13 +6,13 @@
 // applied, and looked at again after, in the same transaction: what the
 // deltas did to each bill (made it, changed it, deleted it) decides the
 // permit, whichever path carried them (SaveBillData, SaveDiscardedBillData,
-// UpdateData).
+// UpdateData). The rules are the profile's guards' (qzGuardedActions.h),
+// which hold a client's own statements to the same ones.
 
 #include "qzBillService_Impl.h"
 
 #include "qzBillRows.h"
 
-#include "qzExceptions.h"
 #include "qzGuardedActions.h"
 
 #include "DADelta.h"
@@ -21,33 +21,6 @@
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// Sale bills and repair bills, whose discounts the bill form holds to the
-// user's "最低销售折扣权限" (it fills their lines at that discount at least
-// and refuses a lower one typed in).
-bool discountsLimited(const QString &typeCode)
-{
-    static const QStringList types = {QStringLiteral("SALEORDER"),  QStringLiteral("SALE"),
-                                      QStringLiteral("SALERETURN"), QStringLiteral("SALEANDRETURN"),
-                                      QStringLiteral("ANGENCYOUT"), QStringLiteral("ANGENCYOUTRETURN"),
-                                      QStringLiteral("DOREPAIR")};
-    return types.contains(typeCode.trimmed().toUpper());
-}
-
-// The repair bill's form holds its prices to the goods' minimum sale price.
-bool minimumPriceLimited(const QString &typeCode)
-{
-    return typeCode.trimmed().compare(QLatin1String("DOREPAIR"), Qt::CaseInsensitive) == 0;
-}
-
-QString twoPlaces(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
-} // namespace
 
 std::optional<TqzBillService::TqzStoredBill> TqzBillService::ReadStoredBill(qint64 billId)
 {
@@ -134,67 +107,7 @@ void TqzBillService::DoAfterDeltasApplied(const QList<TDADelta *> &deltas)
     }
 }
 
-QString TqzBillService::TakenOverFromReference(const QString &kept)
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM BILLDETAIL R JOIN BILL RB ON RB.ID_ = R.BILL_ID "
-                          "WHERE R.BILL_ID = D.REFBILL_ID AND R.BILL_ID <> D.BILL_ID AND RB.BILLSTATUS = 1 "
-                          "AND (D.REFBILLDETAIL_ID IS NULL OR R.ID_ = D.REFBILLDETAIL_ID) AND R.GOODS_ID = D.GOODS_ID "
-                          "AND %1)")
-        .arg(kept);
-}
-
 void TqzBillService::RequireSaleLimits(qint64 billId, qint64 userId)
 {
-    if (userId == 0)
-        return;
-    const QString typeCode = ReadBillTypeCodeOfBill(billId);
-    const bool discounts = discountsLimited(typeCode);
-    const bool minimumPrices = minimumPriceLimited(typeCode) && !HasNamedPermit(Connection(), userId, qzNamedPermits::BelowMinSalePrice);
-    if (!discounts && !minimumPrices)
-        return;
-
-    // A discount or price that came with a posted bill the bill or line
-    // refers to (an order called up, a sale taken back) is that bill's, as
-    // the bill form copies it unchecked.
-    if (discounts) {
-        const double minimum = MinSaleDiscountOf(Connection(), userId);
-        TIBCQuery below(Connection());
-        below.SetSQL(QStringLiteral(
-            "SELECT 1 FROM BILL B WHERE B.ID_ = :ID AND ROUND(COALESCE(B.DISCRATE, 100), 2) < :MINIMUM "
-            "AND NOT EXISTS (SELECT 1 FROM BILL R WHERE R.ID_ = B.REFBILL_ID AND R.ID_ <> B.ID_ AND R.BILLSTATUS = 1 "
-            "AND COALESCE(R.DISCRATE, 100) <= COALESCE(B.DISCRATE, 100) + 0.005) "
-            "UNION ALL "
-            "SELECT 1 FROM BILLDETAIL D WHERE D.BILL_ID = :ID AND D.GOODS_ID IS NOT NULL "
-            "AND ROUND(COALESCE(D.DISCRATE, 100), 2) < :MINIMUM "
-            "AND NOT ") + TakenOverFromReference(QStringLiteral("COALESCE(R.DISCRATE, 100) <= COALESCE(D.DISCRATE, 100) + 0.005")));
-        below.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
-        below.ParamByName(QStringLiteral("MINIMUM")).SetAsFloat(minimum);
-        below.Open();
-        if (!below.Eof())
-            throw EqzError(QStringLiteral("已超出该操作员的最高打折权限 ％%1 !").arg(twoPlaces(minimum)));
-    }
-
-    if (minimumPrices) {
-        // The first of the line's prices that is below the minimum, in the
-        // order the bill form looks at them.
-        TIBCQuery lines(Connection());
-        lines.SetSQL(QStringLiteral(
-            "SELECT P.PRICE, D.PRICE, D.DISCPRICE, D.TAXPRICE FROM BILLDETAIL D "
-            "JOIN GOODSPRICES P ON P.GOODSID = D.GOODS_ID AND P.PRICEID = 7 AND P.SHOPID = :SHOP "
-            "WHERE D.BILL_ID = :ID AND COALESCE(D.PRICE, 0) <> 0 AND P.PRICE > 0 "
-            "AND (P.PRICE > D.PRICE OR P.PRICE > D.DISCPRICE OR D.TAXPRICE < P.PRICE) "
-            "AND NOT ") + TakenOverFromReference(QStringLiteral("R.PRICE = D.PRICE")) + QStringLiteral(" ORDER BY D.POSINDEX, D.ID_"));
-        lines.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
-        lines.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(SessionShopId());
-        lines.Open();
-        if (!lines.Eof()) {
-            const double minimum = lines.Field(0).AsFloat();
-            QString text = QStringLiteral("含税单价不能低于此商品的最低售价");
-            if (minimum > lines.Field(1).AsFloat())
-                text = QStringLiteral("销售单价不能低于此商品的最低售价");
-            else if (!lines.Field(2).IsNull() && minimum > lines.Field(2).AsFloat())
-                text = QStringLiteral("折后单价不能低于此商品的最低售价");
-            throw EqzError(text + QStringLiteral("\"%1\"").arg(twoPlaces(minimum)));
-        }
-    }
+    RequireBillSaleLimits(Connection(), userId, billId, SessionShopId());
 }

@@ -373,8 +373,7 @@ void TqzBillService::RequireLinePrices(qint64 billId, qint64 userId)
     // A price taken over from the posted bill a line refers to (an order
     // called up, a sale taken back) is that bill's: the form copies it.
     read.SetSQL(QStringLiteral("SELECT GOODS_ID, COALESCE(PRICE, 0) FROM BILLDETAIL D WHERE BILL_ID = :ID "
-                               "AND GOODS_ID IS NOT NULL AND NOT ")
-                + TakenOverFromReference(QStringLiteral("R.PRICE = D.PRICE")) + QStringLiteral(" ORDER BY POSINDEX, ID_"));
+                               "AND GOODS_ID IS NOT NULL AND F_LINETAKENOVER(D.ID_, 1) = 0 ORDER BY POSINDEX, ID_"));
     read.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
     for (read.Open(); !read.Eof(); read.Next()) {
         lines.append({read.Field(0).AsLargeInt(), read.Field(1).AsFloat()});

@@ -1,11 +1,14 @@
 #include "qzGuardedActions.h"
 
+#include "qzClientErrors.h"
 #include "qzExceptions.h"
 
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 
-#include <optional>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 namespace {
 
@@ -14,23 +17,51 @@ EqzError permitRefusal(const QString &actionName, TqzPermitType kind)
     return EqzError(QStringLiteral("您没有“%1”的“%2”权限，请与系统管理员联系！").arg(actionName, TqzPermitTypeCaption[int(kind)]));
 }
 
+// A call of one of the profile's guard routines (99_ClientGuards.sql),
+// the ones its triggers hold a client's own statements to, with the values
+// bound in order.
+void prepareGuard(TIBCQuery &query, const QString &call, const QString &routine, const QVariantList &values)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        names << QStringLiteral(":P%1").arg(i);
+    query.SetSQL(call.arg(routine, names.join(QStringLiteral(", "))));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.ParamByName(QStringLiteral("P%1").arg(i)).SetValue(values.at(i));
+}
+
+// Runs a guard procedure: its refusal (E_QZ_ERROR) is the system's own.
+void runGuard(TIBCConnection &connection, const QString &procedure, const QVariantList &values)
+{
+    TIBCQuery guard(connection);
+    prepareGuard(guard, QStringLiteral("EXECUTE PROCEDURE %1(%2)"), procedure, values);
+    try {
+        guard.ExecSQL();
+    } catch (const EIBCError &e) {
+        QString name;
+        const QString text = qzClientErrors::ProfileRefusal(e, &name);
+        if (name == QLatin1String("E_QZ_ERROR"))
+            throw EqzError(text, e);
+        throw;
+    }
+}
+
+// Whether a guard function answers 1.
+bool guardAnswers(TIBCConnection &connection, const QString &function, const QVariantList &values)
+{
+    TIBCQuery answer(connection);
+    prepareGuard(answer, QStringLiteral("SELECT %1(%2) FROM RDB$DATABASE"), function, values);
+    answer.Open();
+    const bool yes = answer.Field(0).AsInteger() == 1;
+    answer.Close();
+    return yes;
+}
+
 } // namespace
 
 bool HasActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action)
 {
-    if (userId == 0)
-        return true;
-    if (userId < 0)
-        return false;
-    TIBCQuery permits(connection);
-    permits.SetSQL(QStringLiteral("SELECT PERMITFLAGS FROM PERMIT WHERE USER_ID = :USERID AND ACTIONID = :ACTIONID"));
-    permits.ParamByName(QStringLiteral("USERID")).SetAsLargeInt(userId);
-    permits.ParamByName(QStringLiteral("ACTIONID")).SetAsLargeInt(action.ActionId);
-    quint64 flags = 0;
-    for (permits.Open(); !permits.Eof(); permits.Next())
-        flags |= quint64(permits.Field(0).AsLargeInt());
-    permits.Close();
-    return (flags >> int(action.Kind)) & 1U;
+    return guardAnswers(connection, QStringLiteral("F_HASACTIONPERMIT"), {userId, action.ActionId, qint64(1) << int(action.Kind)});
 }
 
 void RequireActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action)
@@ -42,83 +73,32 @@ void RequireActionPermit(TIBCConnection &connection, qint64 userId, const TqzGua
     throw permitRefusal(QString::fromUtf8(action.Name), action.Kind);
 }
 
-namespace {
-
-// The text of the user's row of the named permit; none without a row.
-std::optional<QString> namedPermitValue(TIBCConnection &connection, qint64 userId, const char *name)
-{
-    TIBCQuery value(connection);
-    value.SetSQL(QStringLiteral("SELECT TRIM(\"VALUE\") FROM USERPERMIT WHERE USERID = :USERID AND NAME_ = :NAME"));
-    value.ParamByName(QStringLiteral("USERID")).SetAsLargeInt(userId);
-    value.ParamByName(QStringLiteral("NAME")).SetAsString(QString::fromUtf8(name));
-    value.Open();
-    if (value.Eof())
-        return std::nullopt;
-    return value.Field(0).AsString();
-}
-
-} // namespace
-
 bool HasNamedPermit(TIBCConnection &connection, qint64 userId, const TqzNamedPermit &permit)
 {
-    if (userId == 0)
-        return true;
-    if (userId < 0)
-        return false;
-    const std::optional<QString> value = namedPermitValue(connection, userId, permit.Name);
-    return value ? *value == QLatin1String("1") : permit.Default;
-}
-
-double MinSaleDiscountOf(TIBCConnection &connection, qint64 userId)
-{
-    constexpr double none = 100;
-    if (userId == 0)
-        return 0;
-    if (userId < 0)
-        return none;
-    const std::optional<QString> value = namedPermitValue(connection, userId, "最低销售折扣权限");
-    bool number = false;
-    const double rate = value ? value->toDouble(&number) : none;
-    return value && !number ? none : rate;
+    return guardAnswers(connection, QStringLiteral("F_HASNAMEDPERMIT"), {userId, QString::fromUtf8(permit.Name), permit.Default ? 1 : 0});
 }
 
 void RequireBillStoreHouses(TIBCConnection &connection, qint64 userId, qint64 billId)
 {
-    TIBCQuery check(connection);
-    check.SetSQL(QStringLiteral("EXECUTE PROCEDURE P_CHECKBILLSTOREHOUSES(:USERID, :BILLID)"));
-    check.ParamByName(QStringLiteral("USERID")).SetAsLargeInt(userId);
-    check.ParamByName(QStringLiteral("BILLID")).SetAsLargeInt(billId);
-    check.ExecSQL();
+    runGuard(connection, QStringLiteral("P_CHECKBILLSTOREHOUSES"), {userId, billId});
 }
 
 bool MayHandleBillOf(TIBCConnection &connection, qint64 userId, qint64 makerId, bool viewing)
 {
-    if (userId == 0 || (userId > 0 && makerId == userId))
-        return true;
-    return HasNamedPermit(connection, userId,
-                          viewing ? qzNamedPermits::ViewOtherBill : qzNamedPermits::ModifyOtherBill);
+    return guardAnswers(connection, QStringLiteral("F_MAYHANDLEBILLOF"), {userId, makerId, viewing ? 1 : 0});
 }
 
 void RequireBillTypePermit(TIBCConnection &connection, qint64 userId, qint64 billTypeId, TqzPermitType kind)
 {
-    if (userId == 0)
-        return;
-    TIBCQuery type(connection);
-    type.SetSQL(QStringLiteral("SELECT TRIM(CODE_), TRIM(NAME_) FROM BILLTYPE WHERE ID_ = :ID"));
-    type.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billTypeId);
-    type.Open();
-    const QString code = type.Eof() ? QString() : type.Field(0).AsString();
-    const QString name = type.Eof() || type.Field(1).AsString().isEmpty() ? QString::number(billTypeId) : type.Field(1).AsString();
-    type.Close();
-    if (const TqzBillTypeAction *action = FindBillTypeAction(code)) {
-        RequireActionPermit(connection, userId, {action->ActionId, action->Name, kind});
-        return;
-    }
-    throw permitRefusal(name, kind);
+    runGuard(connection, QStringLiteral("P_REQUIREBILLTYPEPERMIT"), {userId, billTypeId, int(kind)});
 }
 
 void RequireModifyBillOf(TIBCConnection &connection, qint64 userId, qint64 makerId)
 {
-    if (!MayHandleBillOf(connection, userId, makerId, false))
-        throw EqzError(QStringLiteral("您无权修改其它人的单据！"));
+    runGuard(connection, QStringLiteral("P_REQUIREMODIFYBILLOF"), {userId, makerId});
+}
+
+void RequireBillSaleLimits(TIBCConnection &connection, qint64 userId, qint64 billId, qint64 shopId)
+{
+    runGuard(connection, QStringLiteral("P_CHECKBILLSALELIMITS"), {userId, billId, shopId});
 }

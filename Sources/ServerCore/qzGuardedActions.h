@@ -71,7 +71,15 @@ inline constexpr TqzGuardedAction NewGoods{10001, "商品信息", ptNew};
 } // namespace qzGuardedActions
 
 // Whether the user holds the action's permit, read on the connection (in
-// its transaction when one is open).
+// its transaction when one is open). Nobody (a user below 0) holds any.
+//
+// The rules of this header are the profile's (99_ClientGuards.sql:
+// F_HASACTIONPERMIT, F_HASNAMEDPERMIT, P_REQUIRESTOREHOUSE,
+// P_CHECKBILLSTOREHOUSES, F_MAYHANDLEBILLOF, P_REQUIREBILLTYPEPERMIT with
+// P_BILLTYPEACTION, P_REQUIREMODIFYBILLOF, P_CHECKBILLSALELIMITS): the
+// functions below ask them on the connection, and the guard triggers hold
+// a client's own statements to the same ones. A refusal is raised as
+// EqzError with the profile's text.
 bool HasActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action);
 // Raises the action's client text, or else "您没有“<action>”的“<kind>”权限，
 // 请与系统管理员联系！", unless the user holds the permit.
@@ -97,10 +105,6 @@ inline constexpr TqzNamedPermit BelowMinSalePrice{"允许低于最低售价", fa
 } // namespace qzNamedPermits
 
 bool HasNamedPermit(TIBCConnection &connection, qint64 userId, const TqzNamedPermit &permit);
-// The user's "最低销售折扣权限": the lowest discount rate (in percent) he may
-// give on a sale, 100 (none) when he has no row or its value is no number,
-// 0 for the administrator.
-double MinSaleDiscountOf(TIBCConnection &connection, qint64 userId);
 
 // With the profile's setting "StorehouseControl" on, a user other than the
 // administrator uses only the store houses of his rows in
@@ -130,3 +134,11 @@ void RequireBillTypePermit(TIBCConnection &connection, qint64 userId, qint64 bil
 // its maker (MayHandleBillOf): the bill form's rule before a save, a
 // discard, a posting and a red word of a bill.
 void RequireModifyBillOf(TIBCConnection &connection, qint64 userId, qint64 makerId);
+// Raises unless the bill keeps to the limits the bill form holds the
+// user's sales and repairs to: no discount below his "最低销售折扣权限" on
+// sale and repair bills ("已超出该操作员的最高打折权限 ％<rate> !"), and,
+// without "允许低于最低售价", no repair line's price below the goods' minimum
+// sale price of the shop ("销售单价不能低于此商品的最低售价\"<price>\"" and the
+// like). What the bill took over from the posted bill it refers to stays
+// allowed.
+void RequireBillSaleLimits(TIBCConnection &connection, qint64 userId, qint64 billId, qint64 shopId);

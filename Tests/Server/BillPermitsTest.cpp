@@ -17,11 +17,15 @@
 #include "RetailDeltas.h"
 #include "ServerEnvironment.h"
 #include "ServiceClient.h"
+#include "TestDatabase.h"
 #include "TestStreams.h"
 
+#include "qzBillTypeActions.h"
 #include "qzConsts.h"
 
 #include "DADelta.h"
+#include "IBCConnection.h"
+#include "IBCError.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +44,6 @@ constexpr qint64 kOwnTerminal = 10402; // 张三's own, made by the test
 constexpr qint64 kOtherPartner = 10802;
 
 const QString kRepairStoreRefusal = QStringLiteral("您没有使用仓库“维修仓库”的权限，请与系统管理员联系！");
-const QString kStoreBySql =
-    QStringLiteral("启用了仓库权限控制：单据的仓库只能通过单据的保存（qzBillService.SaveBillData）写入，不能通过SQL修改！");
 const QString kOthersBills = QStringLiteral("您无权查看其它人的单据！");
 
 // A refused call and the text it is refused with.
@@ -107,6 +109,7 @@ protected:
                  "SELECT LIST(ID_ || ':' || BILL_ID || ':' || COALESCE(DESTSTOREHOUSE_ID, 0) || ':' || PRICE || ':' || QTY "
                  "|| ':' || COALESCE(DISCRATE, 100), ',') FROM (SELECT * FROM BILLDETAIL ORDER BY ID_)",
                  "SELECT COUNT(*) FROM BILLASSIGN",
+                 "SELECT COUNT(*) FROM BILLPAYMENT",
                  "SELECT COUNT(*) FROM MATERIALFLOWBILLASSIGN",
                  "SELECT LIST(GOODSID || ':' || STOREHOUSE_ID || ':' || QTY, ',') "
                  "FROM (SELECT * FROM STOCK ORDER BY GOODSID, STOREHOUSE_ID)",
@@ -169,11 +172,14 @@ TEST_F(BillPermits, AClerkUsesOnlyHisStoreHousesOnEveryPath)
          kRepairStoreRefusal},
         {"his draft moved there by SQL",
          [&] { clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILL SET DESTSTOREHOUSE_ID = 10303 WHERE ID_ = 71101")); },
-         kStoreBySql},
+         kRepairStoreRefusal},
         {"a line of the store house inserted by SQL",
          [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, PRICE, "
                                                         "INOUT, DESTSTOREHOUSE_ID) VALUES (71501, 71101, 10701, 10701, 1, 1, 1, 10303)")); },
-         kStoreBySql},
+         kRepairStoreRefusal},
+        {"a line of the draft of the store house changed by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILLDETAIL SET QTY = 3 WHERE ID_ = 71002")); },
+         kRepairStoreRefusal},
         {"the draft of the store house posted", [&] { clerk->bills->PostBill(PostInfo(71001, kClerk).get()); }, kRepairStoreRefusal},
         {"a till sale from the store house",
          [&] { clerk->retail->SaveRetailBill(sale.id, TestSupport::NewRetailDeltas(sale), true, saleCode, kClerk); },
@@ -183,8 +189,12 @@ TEST_F(BillPermits, AClerkUsesOnlyHisStoreHousesOnEveryPath)
     // His own store houses stay his: the purchase into 主仓库 is posted.
     clerk->bills->PostBill(PostInfo(71101, kClerk).get());
     EXPECT_EQ(Status(71101), 1);
-    // Given the store house, he posts the purchase into it: 0 -> 7.
+    // Given the store house, he uses it.
     db->Exec(QStringLiteral("INSERT INTO PERMIT_STOREHOUSE (ID_, USER_ID, STOREHOUSE_ID) VALUES (71901, ?, ?)"), {kClerk, kRepairStore});
+    // His statement writes the draft's line into it, and he posts the
+    // purchase: 0 -> 7.
+    clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILLDETAIL SET REMARK = '补货' WHERE ID_ = 71002"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT REMARK FROM BILLDETAIL WHERE ID_ = 71002")).toString(), QStringLiteral("补货"));
     clerk->bills->PostBill(PostInfo(71001, kClerk).get());
     EXPECT_EQ(StockOf(kCola, kRepairStore).first, 7);
     // The administrator is held to none, and nobody is without the setting.
@@ -267,6 +277,9 @@ TEST_F(BillPermits, FeeBillsAndSettlementsNameBillsThatAreThereOfThePartnerAndTo
         {"a settlement of no bill by SQL",
          [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO BILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (73506, 73401, -5, 1)")); },
          QStringLiteral("结算分配的单据（-5）不存在！")},
+        {"a settlement of another's bill by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO BILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (73507, 73401, 73001, 1)")); },
+         kOthersBills},
     });
 
     // His own bills, and with the permit anybody's.
@@ -276,8 +289,9 @@ TEST_F(BillPermits, FeeBillsAndSettlementsNameBillsThatAreThereOfThePartnerAndTo
     NamedPermit("查看其它人单据", "1");
     EXPECT_GT(clerk->bills->BuildCommonFeeBill(73001, false), 0);
     assign(73602, 73401, 73001);
+    clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO BILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (73603, 73401, 73001, 1)"));
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(REFBILLID) FROM (SELECT REFBILLID FROM BILLASSIGN ORDER BY ID_)")).toString(),
-              QStringLiteral("73201,73001"));
+              QStringLiteral("73201,73001,73001"));
 }
 
 // --- the permits of the bills' actions and the sale limits ------------------------------------
@@ -315,12 +329,14 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
         (user == kClerk ? *clerk : *admin).bills->SaveBillData(id, NewBillDeltas(id, kSale, DaysAgo(0), kCustomer, cola, user), false);
     };
     // His drafts and posted sale, one for each row, and the administrator's draft.
-    for (const qint64 id : {76101, 76201, 76301, 76501, 76601, 76801})
+    for (const qint64 id : {76101, 76201, 76301, 76501, 76601, 76801, 79101, 79201, 79401})
         draft(id, kClerk);
     all();
     SaveAndPost(*clerk, kClerk, 76401, kSale, kCustomer, cola);
     draft(76001, kAdministrator);
-    clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILLDETAIL SET DISCRATE = 70 WHERE BILL_ID = 76801"));
+    draft(79301, kAdministrator);
+    // A discount below his lowest, as another path could have left it.
+    db->Exec(QStringLiteral("UPDATE BILLDETAIL SET DISCRATE = 70 WHERE BILL_ID = 76801"));
     // 张三's till.
     clerk->retail->RegisterPos(kTerminal);
     auto sale = TestSupport::RetailBill{0};
@@ -345,6 +361,7 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
     };
     const auto namedPermit = [this](const char *name, const char *value) { return [=, this] { NamedPermit(name, value); }; };
     const QString othersBills = QStringLiteral("您无权修改其它人的单据！");
+    const auto sql = [this](const QString &statement) { return [=, this] { clerk->system->ExecuteSQL(statement); }; };
 
     const QList<PermitRow> rows = {
         {"a new sale", without(ptNew),
@@ -384,11 +401,30 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
         {"a sale below his lowest discount", namedPermit("最低销售折扣权限", "90"),
          [&] { clerk->bills->SaveBillData(77001, NewBillDeltas(77001, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3, -1, {}, 80}}, kClerk), false); },
          QStringLiteral("已超出该操作员的最高打折权限 ％90.00 !"), namedPermit("最低销售折扣权限", "80")},
-        {"a draft his statement gave a lower discount posted", namedPermit("最低销售折扣权限", "75"),
+        {"a draft with a discount below his lowest posted", namedPermit("最低销售折扣权限", "75"),
          [&] { clerk->bills->PostBill(PostInfo(76801, kClerk).get()); }, QStringLiteral("已超出该操作员的最高打折权限 ％75.00 !"),
          namedPermit("最低销售折扣权限", "70")},
         {"a repair bill below the goods' lowest price", [] {},
          [&] { clerk->bills->SaveBillData(77101, NewBillDeltas(77101, kDoRepair, DaysAgo(0), kCustomer, {{kCola, 1, 1, -1}}, kClerk), false); },
+         QStringLiteral("销售单价不能低于此商品的最低售价\"2.20\""), namedPermit("允许低于最低售价", "1")},
+        // His own statements, as the server records them for him.
+        {"a new sale by his SQL", without(ptNew), sql(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, "
+                                                                     "BILLMAKER_ID) VALUES (79001, %1, 2, 0, %2)").arg(kSale).arg(kClerk)),
+         refusal("销售出库单", "新建"), all},
+        {"a line of his draft by SQL", without(ptEdit), sql(QStringLiteral("UPDATE BILLDETAIL SET QTY = 6 WHERE ID_ = 79102")),
+         refusal("销售出库单", "修改"), all},
+        {"a payment of his draft by SQL", without(ptEdit),
+         sql(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES (79402, 79401, %1, 6)").arg(kCash)),
+         refusal("销售出库单", "修改"), all},
+        {"his draft deleted by SQL", without(ptDelete), sql(QStringLiteral("DELETE FROM BILL WHERE ID_ = 79201")),
+         refusal("销售出库单", "作废"), all},
+        {"the administrator's draft by SQL", namedPermit("修改其它人单据", "0"),
+         sql(QStringLiteral("UPDATE BILLDETAIL SET QTY = 4 WHERE ID_ = 79302")), othersBills, namedPermit("修改其它人单据", "1")},
+        {"a discount below his lowest by SQL", namedPermit("最低销售折扣权限", "90"),
+         sql(QStringLiteral("UPDATE BILLDETAIL SET DISCRATE = 85 WHERE ID_ = 79102")),
+         QStringLiteral("已超出该操作员的最高打折权限 ％90.00 !"), namedPermit("最低销售折扣权限", "85")},
+        {"a repair line below the goods' lowest price by SQL", namedPermit("允许低于最低售价", "0"),
+         sql(QStringLiteral("UPDATE BILLDETAIL SET PRICE = 1.5 WHERE BILL_ID = 77101")),
          QStringLiteral("销售单价不能低于此商品的最低售价\"2.20\""), namedPermit("允许低于最低售价", "1")},
     };
     for (const PermitRow &row : rows) {
@@ -407,11 +443,15 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
     }
     // What went through, read back.
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || BILLSTATUS) FROM (SELECT ID_, BILLSTATUS FROM BILL "
-                                   "WHERE ID_ IN (76001, 76101, 76201, 76301, 76401, 76601, 76701, 76801, 76901, 77001, 77101) ORDER BY ID_)"))
+                                   "WHERE ID_ IN (76001, 76101, 76201, 76301, 76401, 76601, 76701, 76801, 76901, 77001, 77101, "
+                                   "79001, 79201) ORDER BY ID_)"))
                   .toString(),
-              QStringLiteral("76001:1,76101:0,76301:1,76401:2,76701:0,76801:1,76901:0,77001:0,77101:0"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(CAST(QTY AS INTEGER)) FROM (SELECT QTY FROM BILLDETAIL WHERE ID_ IN (76002, 76102, 76502) ORDER BY ID_)")).toString(),
-              QStringLiteral("3,5,4"));
+              QStringLiteral("76001:1,76101:0,76301:1,76401:2,76701:0,76801:1,76901:0,77001:0,77101:0,79001:0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(CAST(QTY AS INTEGER) || '@' || CAST(COALESCE(DISCRATE, 100) AS INTEGER)) FROM "
+                                   "(SELECT QTY, DISCRATE FROM BILLDETAIL WHERE ID_ IN (76002, 76102, 76502, 79102, 79302) ORDER BY ID_)")).toString(),
+              QStringLiteral("3@100,5@100,4@100,6@85,4@100"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(PRICE) FROM BILLDETAIL WHERE BILL_ID = 77101")).toDouble(), 1.5);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILLPAYMENT WHERE BILL_ID = 79401")).toInt(), 1);
     EXPECT_EQ(Status(sale.id), 1);
 
     // A bill of a type no window of his enters is the administrator's alone.
@@ -422,6 +462,22 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
                              QStringLiteral("您没有“盘点单”的“新建”权限，请与系统管理员联系！")}});
     stockCheck(*admin, 77201, kAdministrator);
     EXPECT_EQ(Status(77201), 0);
+}
+
+// The profile holds a bill to the permits of the action the client
+// registers for its type: the same action, by the type's code in any case,
+// and none for a type no action enters.
+TEST_F(BillPermits, TheProfileKnowsTheActionOfEveryBillTypeAsTheClientRegistersIt)
+{
+    const QString sql = QStringLiteral("SELECT ACTIONID || ':' || ACTIONNAME FROM P_BILLTYPEACTION(?)");
+    for (const TqzBillTypeAction *action : BillTypeActions()) {
+        SCOPED_TRACE(action->BillTypeCode);
+        const QString expected = QString::number(action->ActionId) + u':' + QString::fromUtf8(action->Name);
+        EXPECT_EQ(Value(sql, {QString::fromLatin1(action->BillTypeCode)}).toString(), expected);
+        EXPECT_EQ(Value(sql, {u' ' + QString::fromLatin1(action->BillTypeCode).toLower()}).toString(), expected);
+    }
+    for (const char *code : {"IniGoodsStock", "SaleAndReturn", "", "Sale1"})
+        EXPECT_TRUE(Value(sql, {QString::fromLatin1(code)}).isNull()) << code;
 }
 
 TEST_F(BillPermits, LogisticsSettlementsNameBillsThatAreThereOfTheCompanyAndToBeSeen)
@@ -459,13 +515,91 @@ TEST_F(BillPermits, LogisticsSettlementsNameBillsThatAreThereOfTheCompanyAndToBe
         {"no bill by SQL",
          [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO MATERIALFLOWBILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (78507, 78401, -5, 1)")); },
          QStringLiteral("结算分配的单据（-5）不存在！")},
+        {"another's sale by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO MATERIALFLOWBILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (78508, 78401, 78001, 1)")); },
+         kOthersBills},
     });
     // His own sale, and with the permit the administrator's.
     assign(78601, 78401, 78101);
     NamedPermit("查看其它人单据", "1");
     assign(78602, 78401, 78001);
+    clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO MATERIALFLOWBILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (78603, 78401, 78001, 1)"));
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(REFBILLID) FROM (SELECT REFBILLID FROM MATERIALFLOWBILLASSIGN ORDER BY ID_)")).toString(),
-              QStringLiteral("78101,78001"));
+              QStringLiteral("78101,78001,78001"));
+}
+
+// A client connection the server has not recorded for a session's user is
+// nobody's: its statements hold no permit, no store house and see no bill
+// of anyone. Recorded for 张三, as the server records the connection his
+// calls use, the same statements keep to his permits.
+TEST_F(BillPermits, AStatementOfAConnectionRecordedForNobodyWritesNoBill)
+{
+    clerk->bills->SaveBillData(79501, NewBillDeltas(79501, kSale, DaysAgo(0), kCustomer, {{kCola, 2, 3, -1}}, kClerk), false);
+    TIBCConnection client;
+    client.SetDatabase(file);
+    client.SetUsername(QStringLiteral("QZCLIENT"));
+    client.Connect();
+    const auto failure = [&](const QString &sql) {
+        QString text;
+        client.StartTransaction();
+        try {
+            TestSupport::ExecOn(client, sql);
+        } catch (const EIBCError &e) {
+            text = e.Message();
+        }
+        client.Commit();
+        return text;
+    };
+    const struct
+    {
+        const char *what;
+        QString sql;
+        QString refusal;
+    } statements[] = {
+        {"a new sale", QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID) VALUES (79601, %1, 2, 0, %2)")
+                           .arg(kSale).arg(kClerk),
+         QStringLiteral("您没有“销售出库单”的“新建”权限，请与系统管理员联系！")},
+        {"a line of 张三's draft", QStringLiteral("UPDATE BILLDETAIL SET QTY = 3 WHERE ID_ = 79502"), QStringLiteral("您无权修改其它人的单据！")},
+        {"a line from his store house", QStringLiteral("UPDATE BILLDETAIL SET SRCSTOREHOUSE_ID = 10301 WHERE ID_ = 79502"),
+         QStringLiteral("您没有使用仓库“主仓库”的权限，请与系统管理员联系！")},
+    };
+    const QStringList before = Rows();
+    for (const auto &s : statements) {
+        SCOPED_TRACE(s.what);
+        // The store houses are held to under "StorehouseControl" alone.
+        db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = ? WHERE NAME_ = 'StorehouseControl'"),
+                 {s.refusal.contains(QStringLiteral("仓库")) ? 1 : 0});
+        const QString text = failure(s.sql);
+        EXPECT_TRUE(text.contains(s.refusal)) << text.toStdString();
+        EXPECT_EQ(Rows(), before);
+    }
+    db->Exec(QStringLiteral("EXECUTE PROCEDURE P_SETCLIENTATTACHMENT(?, ?)"),
+             {TestSupport::RowsOf(client, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).value(0).value(0), kClerk});
+    for (const auto &s : statements) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(failure(s.sql), QString());
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || COALESCE(SRCSTOREHOUSE_ID, 0) || ':' || CAST(QTY AS INTEGER)) "
+                                   "FROM BILLDETAIL WHERE BILL_ID = 79501")).toString(),
+              QStringLiteral("79502:10301:3"));
+    EXPECT_EQ(Status(79601), 0);
+
+    // Without 修改 of sales, a line his transaction writes into the sale it
+    // made is the new sale's; a line of a stored sale is an edit.
+    db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = ? WHERE USER_ID = ? AND ACTIONID = ?"),
+             {kAllSaleKinds & ~(qint64(1) << ptEdit), kClerk, kSaleAction});
+    client.StartTransaction();
+    EXPECT_NO_THROW({
+        TestSupport::ExecOn(client, QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID) "
+                                                   "VALUES (79701, %1, 2, 0, %2)").arg(kSale).arg(kClerk));
+        TestSupport::ExecOn(client, QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, PRICE, INOUT) "
+                                                   "VALUES (79702, 79701, 10701, 10701, 1, 3, -1)"));
+    });
+    client.Commit();
+    EXPECT_TRUE(failure(QStringLiteral("UPDATE BILLDETAIL SET QTY = 2 WHERE ID_ = 79702"))
+                    .contains(QStringLiteral("您没有“销售出库单”的“修改”权限，请与系统管理员联系！")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT CAST(QTY AS INTEGER) FROM BILLDETAIL WHERE ID_ = 79702")).toInt(), 1);
+    client.Disconnect();
 }
 
 // The discount of an order the administrator gave is the order's: a sale

@@ -400,6 +400,21 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"SaveBaseInfo: the class of a card",
          [&] { clerk->base->SaveBaseInfo(QStringLiteral("VIPCARDCLASS"), DeltaStream({change("VIPCARDCLASS", K::Delete, 12201)})); },
          QStringLiteral("会员卡类型“金卡”已有会员卡“V0001”，不能删除！")},
+        // Bills keep to the permits of their type's action: a stock check
+        // is entered by no window of his.
+        {"client SQL: a stock check",
+         [&] {
+             clerk->base->SQLExecuteCommand(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLMAKER_ID, "
+                                                           "BILLSTATUS) VALUES (29307, 1650, 2, 10101, 0)"));
+         },
+         noPermit.arg(QStringLiteral("盘点单"), QStringLiteral("新建"))},
+        {"client SQL: the administrator's draft, 修改其它人单据 denied",
+         [&] {
+             db->Exec(QStringLiteral("INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (29102, ?, '修改其它人单据', '0')"),
+                      {kClerk});
+             clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE BILL SET BILLDATE = CURRENT_TIMESTAMP WHERE ID_ = 29011"));
+         },
+         QStringLiteral("您无权修改其它人的单据！")},
         {"client SQL: the supplier of the purchase",
          [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM PARTNER WHERE ID_ = 10801")); },
          QStringLiteral("往来单位“%1”已在单据“JH-0001”中使用，不能删除！")
@@ -766,6 +781,9 @@ TEST_F(ClientWriteRights, TheAdministratorAndAUserWithThePermitsStillDoTheirWork
     EXPECT_EQ(Value(QStringLiteral("SELECT REMARK FROM GOODS WHERE ID_ = ?"), {kCola}).toString(), QStringLiteral("冰镇"));
     clerk->bills->SaveBillData(29701, NewBillDeltas(29701, kSale, DaysAgo(0), kCustomer, {{kCola, 2, 3.0, -1}}, kClerk), false);
     EXPECT_EQ(Status(29701), 0);
+    // His own statements change his draft, as his permits allow.
+    clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE BILLDETAIL SET QTY = 3 WHERE BILL_ID = 29701"));
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT QTY FROM BILLDETAIL WHERE BILL_ID = 29701")).toDouble(), 3);
 }
 
 } // namespace clientwriterights
