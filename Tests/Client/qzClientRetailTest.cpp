@@ -676,6 +676,7 @@ TEST_F(qzClientRetail, APromotionWindowsPromotionPricesTheTill)
                  lines->item(0, 4)->setText(QStringLiteral("2.40"));
                  auto *stores = w->findChild<QListWidget *>(QStringLiteral("lvStoreHouses"));
                  stores->findItems(Text("主仓库"), Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+                 TestSupport::ShotWhenAsked(w, "promotion-window");
              }),
              ModalAnswers::Button(0)});
         promotions->trigger();

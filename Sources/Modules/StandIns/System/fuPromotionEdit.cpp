@@ -135,7 +135,7 @@ TfmPromotionEdit::TfmPromotionEdit(qint64 promotionId, bool editable, QWidget *p
 
     auto *head = new QHBoxLayout();
     auto *left = new QFormLayout();
-    auto *right = new QFormLayout();
+    auto *right = m_repetition = new QFormLayout();
     head->addLayout(left);
     head->addLayout(right);
     layout->addLayout(head);
@@ -183,7 +183,7 @@ TfmPromotionEdit::TfmPromotionEdit(qint64 promotionId, bool editable, QWidget *p
     cbDateKind->setObjectName(QStringLiteral("cbDateKind"));
     cbDateKind->addItems({QStringLiteral("每天"), QStringLiteral("每周"), QStringLiteral("每月")});
     right->addRow(QStringLiteral("重复"), cbDateKind);
-    auto *week = new QHBoxLayout();
+    auto *week = m_week = new QHBoxLayout();
     for (int day = 0; day < 7; ++day) {
         ckWeekDays[day] = new QCheckBox(QString::fromUtf8(kWeekDays[day]), this);
         ckWeekDays[day]->setObjectName(QStringLiteral("ckWeekDay%1").arg(day + 1));
@@ -222,6 +222,7 @@ TfmPromotionEdit::TfmPromotionEdit(qint64 promotionId, bool editable, QWidget *p
                                         QStringLiteral("条码"), QStringLiteral("促销价"), QStringLiteral("折扣(%)"),
                                         QStringLiteral("仅限会员")});
     gdGoods->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gdGoods->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     gdGoods->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     goodsLayout->addWidget(gdGoods, 1);
     pages->addTab(goodsPage, QStringLiteral("促销商品"));
@@ -351,9 +352,8 @@ void TfmPromotionEdit::load()
 
 void TfmPromotionEdit::showRepetition()
 {
-    for (QCheckBox *day : ckWeekDays)
-        day->setVisible(cbDateKind->currentIndex() == 1);
-    edMonthDays->setVisible(cbDateKind->currentIndex() == 2);
+    m_repetition->setRowVisible(m_week, cbDateKind->currentIndex() == 1);
+    m_repetition->setRowVisible(edMonthDays, cbDateKind->currentIndex() == 2);
     edBeginTime->setEnabled(ckHours->isChecked() && ckHours->isEnabled());
     edEndTime->setEnabled(ckHours->isChecked() && ckHours->isEnabled());
 }

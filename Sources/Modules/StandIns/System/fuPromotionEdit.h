@@ -21,6 +21,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -77,6 +79,8 @@ private:
     void writeHead();
     void writeGoods();
 
+    QFormLayout *m_repetition;
+    QHBoxLayout *m_week; // the weekdays' row
     qint64 m_id;
     bool m_new;
     std::unique_ptr<TDADataTable> m_head, m_goods, m_partners, m_storeHouses;
