@@ -45,6 +45,29 @@ StoredBill storedBill(TIBCConnection &connection, qint64 id, const QString &miss
     return {bill.Field(0).AsLargeInt(), bill.Field(1).AsInteger(), bill.Field(2).IsNull() ? -1 : bill.Field(2).AsLargeInt()};
 }
 
+// The merge makes a new stock check of the counts' differences and marks
+// the counts merged: the bill form offers it (合并盘点单, and 审核 of a
+// count) to a user who may make new stock checks, of counts that are his
+// to change (his own, or anyone's with 修改其它人单据), in store houses he
+// may use. The procedure refuses what is not a count to merge.
+void requireMergeOf(TIBCConnection &connection, qint64 user, const QString &idList)
+{
+    RequireActionPermit(connection, user,
+                        {qzBillTypeActions::StockCheck.ActionId, qzBillTypeActions::StockCheck.Name, ptNew});
+    TIBCQuery counts(connection);
+    counts.SetSQL(QStringLiteral("SELECT DISTINCT B.ID_, COALESCE(B.BILLMAKER_ID, -1) FROM P_PARSEIDLIST(:LIST) P "
+                                 "JOIN BILL B ON B.ID_ = P.ID"));
+    counts.ParamByName(QStringLiteral("LIST")).SetAsString(idList);
+    QList<std::pair<qint64, qint64>> found;
+    for (counts.Open(); !counts.Eof(); counts.Next())
+        found.append({counts.Field(0).AsLargeInt(), counts.Field(1).AsLargeInt()});
+    counts.Close();
+    for (const auto &[id, maker] : std::as_const(found)) {
+        RequireModifyBillOf(connection, user, maker);
+        RequireBillStoreHouses(connection, user, id);
+    }
+}
+
 } // namespace
 
 ROBinary TqzBillService::GetRefBill(const QString &ABillTypeCode, RODateTime ABeginDate, RODateTime AEnddate,
@@ -151,6 +174,7 @@ void TqzBillService::MergeStockCheckBill(const QString &ABillIdListStr, RODateTi
     RequireIssuedBillId(ADestBillId, QStringLiteral("合并盘点单"));
     RunInTransaction(
         [&] {
+            requireMergeOf(Connection(), SessionUserId(), ABillIdListStr);
             // The procedure reads the list itself and refuses anything in
             // it that is not an id.
             TDACommand merge(Connection(), Schema()->CommandByName(QStringLiteral("P_MERGESTOCKCHECKBILL")));

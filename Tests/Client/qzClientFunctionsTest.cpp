@@ -652,6 +652,60 @@ TEST_F(qzClientFunctions, TheOwnerBacksTheProfileUpFromTheMenu)
     QFile::remove(file);
 }
 
+// The owner deletes a promotion in 零售管理/促销管理: after his 是 it is
+// gone with its goods, partners and store houses. A promotion of another
+// shop is not listed and stays.
+TEST_F(qzClientFunctions, TheOwnerDeletesAPromotionWithItsLists)
+{
+    Start(Text("超级用户"), kAdministratorPassword, [](TestSupport::Database &db) {
+        for (const auto &[id, shop, name] : {std::tuple{19901, 2, "矿泉水特价"}, std::tuple{19911, 3, "分店特价"}}) {
+            db.Exec(QStringLiteral("INSERT INTO PROMOTION (ID_, NAME_, PROMOTIONTYPE, SHOPID, BEGINDATE, ENDDATE, "
+                                   "DATEKIND, FLAG) VALUES (?, ?, 1, ?, CURRENT_DATE, CURRENT_DATE + 7, 0, 1)"),
+                    {id, Text(name), shop});
+            db.Exec(QStringLiteral("INSERT INTO PROMOTIONWITHGOODS (ID_, PROMOTIONID, GOODSID, PRICE, DISCOUNT, VIPONLY) "
+                                   "VALUES (?, ?, 10711, 1.5, 0, 0)"),
+                    {id + 1, id});
+            db.Exec(QStringLiteral("INSERT INTO PROMOTIONWITHPARTNER (ID_, PROMOTIONID, PARTNERID) VALUES (?, ?, 10803)"),
+                    {id + 2, id});
+            db.Exec(QStringLiteral("INSERT INTO PROMOTIONWITHSTOREHOUSE (ID_, PROMOTIONID, STOREHOUSEID) VALUES (?, ?, 10301)"),
+                    {id + 3, id});
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *promotions = MenuItem(Text("零售管理"), Text("促销管理"));
+    ASSERT_NE(promotions, nullptr);
+    QStringList before, after;
+    const auto names = [](QTreeWidget *rows) {
+        QStringList shown;
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            shown << rows->topLevelItem(i)->text(0);
+        return shown;
+    };
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  ASSERT_EQ(w->objectName(), QStringLiteral("fmPromotion")) << DialogTest::Describe(w);
+                                  auto *rows = w->findChild<QTreeWidget *>(QStringLiteral("tvPromotions"));
+                                  before = names(rows);
+                                  rows->setCurrentItem(rows->topLevelItem(0));
+                                  w->findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
+                                  after = names(rows);
+                                  w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+                              },
+                              ModalAnswers::Button(0)});
+        promotions->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("确定要删除促销“矿泉水特价”吗？")});
+    }
+    EXPECT_EQ(before, QStringList{Text("矿泉水特价")});
+    EXPECT_EQ(after, QStringList{});
+    TestSupport::Database db(database);
+    for (const auto &[table, left] : {std::pair{"PROMOTION", 19911}, std::pair{"PROMOTIONWITHGOODS", 19912},
+                                      std::pair{"PROMOTIONWITHPARTNER", 19913}, std::pair{"PROMOTIONWITHSTOREHOUSE", 19914}})
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT LIST(ID_) FROM %1").arg(QLatin1String(table))).toString(),
+                  QString::number(left))
+            << table;
+}
+
 // The stock query as the clerk, who may not see costs, runs it from the
 // tool bar: costs and their sum show as "***", the quantities and their
 // sum in the quantity format.

@@ -33,9 +33,11 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,11 @@ protected:
                                                   std::tuple{19913, "允许零售退货", "1"}})
                 db.Exec(QStringLiteral("INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (?, ?, ?, ?)"),
                         {id, kClerk, Text(name), QString::fromLatin1(value)});
+            // 促销管理 (使用, 修改; not 作废) only where a test names it.
+            if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).contains(
+                    QStringLiteral("PromotionWindow")))
+                db.Exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) VALUES (19915, ?, 10309, 5)"),
+                        {kClerk});
             // A price by hand only where a test names it.
             if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).contains(
                     QStringLiteral("PriceByHand")))
@@ -612,6 +619,152 @@ TEST_F(qzClientRetail, AnExactCodeIsTakenWithoutTheChooser)
     EXPECT_EQ(till.Lines()->rowCount(), 2);
     ModalAnswers answers({ModalAnswers::Button(0)});
     Key(till, Qt::Key_F9);
+}
+
+// 张三, who may run and change promotions (not delete them), makes one in
+// 零售管理/促销管理: 可乐 at 2.40 at the till of 主仓库 from today. The
+// window writes the promotion, its goods and its store house as entered,
+// the till then sells the cola at 2.40 as a promotion price and the
+// server posts it so; stopped (中止) in the same window, the cola is 3.00
+// again.
+TEST_F(qzClientRetail, APromotionWindowsPromotionPricesTheTill)
+{
+    ASSERT_NE(window, nullptr);
+    QAction *promotions = nullptr;
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == Text("促销管理") && action->isVisible() && action->isEnabled())
+            promotions = action;
+    ASSERT_NE(promotions, nullptr);
+    // The promotion's window, filled as the user fills it.
+    const auto edit = [](const std::function<void(QWidget *)> &fill) {
+        return [fill](QWidget *w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("fmPromotionEdit")) << DialogTest::Describe(w);
+            fill(w);
+            w->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        };
+    };
+    const auto list = [](const std::function<void(QWidget *, QTreeWidget *)> &work) {
+        return [work](QWidget *w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("fmPromotion")) << DialogTest::Describe(w);
+            auto *rows = w->findChild<QTreeWidget *>(QStringLiteral("tvPromotions"));
+            ASSERT_NE(rows, nullptr);
+            work(w, rows);
+            w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+        };
+    };
+    QStringList shown;
+    {
+        ModalAnswers answers(
+            {list([&](QWidget *w, QTreeWidget *rows) {
+                 // Not his to delete.
+                 EXPECT_FALSE(w->findChild<QPushButton *>(QStringLiteral("btnDelete"))->isEnabled());
+                 w->findChild<QPushButton *>(QStringLiteral("btnNew"))->click();
+                 for (int i = 0; i < rows->topLevelItemCount(); ++i)
+                     shown << rows->topLevelItem(i)->text(0) + u' ' + rows->topLevelItem(i)->text(1) + u' ' +
+                                  rows->topLevelItem(i)->text(6);
+             }),
+             edit([](QWidget *w) {
+                 w->findChild<QPushButton *>(QStringLiteral("btnSave"))->click(); // nothing entered yet
+                 w->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(Text("可乐特价"));
+                 w->findChild<QComboBox *>(QStringLiteral("cbType"))->setCurrentText(Text("零售"));
+                 auto *goods = w->findChild<QLineEdit *>(QStringLiteral("edGoods"));
+                 QTest::keyClicks(goods, QStringLiteral("6901234560015"));
+                 QTest::keyClick(goods, Qt::Key_Return);
+                 auto *lines = w->findChild<QTableWidget *>(QStringLiteral("gdGoods"));
+                 ASSERT_EQ(lines->rowCount(), 1);
+                 EXPECT_EQ(lines->item(0, 1)->text(), Text("可乐"));
+                 lines->item(0, 4)->setText(QStringLiteral("2.40"));
+                 auto *stores = w->findChild<QListWidget *>(QStringLiteral("lvStoreHouses"));
+                 stores->findItems(Text("主仓库"), Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+                 TestSupport::ShotWhenAsked(w, "promotion-window");
+             }),
+             ModalAnswers::Button(0)});
+        promotions->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("请输入促销名称！")});
+    }
+    EXPECT_EQ(shown, (QStringList{Text("可乐特价 零售 正常"), Text("矿泉水特价 零售 正常")}));
+    const qint64 promotion = [&] {
+        TestSupport::Database db(database);
+        return db.Value(QStringLiteral("SELECT ID_ FROM PROMOTION WHERE NAME_ = ?"), {Text("可乐特价")}).toLongLong();
+    }();
+    ASSERT_GT(promotion, 0);
+    {
+        TestSupport::Database db(database);
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT PROMOTIONTYPE || ':' || SHOPID || ':' || OPERATOR || ':' || DATEKIND || ':' "
+                                          "|| FLAG || ':' || CAST(BEGINDATE AS DATE) || ':' || IIF(BEGINTIME IS NULL, 'all day', "
+                                          "'hours') FROM PROMOTION WHERE ID_ = ?"),
+                           {promotion})
+                      .toString(),
+                  QStringLiteral("1:2:%1:0:1:%2:all day").arg(kClerk).arg(QDate::currentDate().toString(Qt::ISODate)));
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT GOODSID || ':' || GOODSCODE || ':' || GOODSNAME || ':' || CAST(PRICE AS "
+                                          "NUMERIC(18, 2)) || ':' || CAST(DISCOUNT AS INTEGER) || ':' || VIPONLY "
+                                          "FROM PROMOTIONWITHGOODS WHERE PROMOTIONID = ?"),
+                           {promotion})
+                      .toString(),
+                  QStringLiteral("%1:YL001:").arg(kCola) + Text("可乐") + QStringLiteral(":2.40:0:0"));
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT LIST(STOREHOUSEID) FROM PROMOTIONWITHSTOREHOUSE WHERE PROMOTIONID = ?"),
+                           {promotion})
+                      .toLongLong(),
+                  kMainStore);
+        EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM PROMOTIONWITHPARTNER WHERE PROMOTIONID = ?"), {promotion}), 0);
+    }
+
+    // The till prices the cola by it: two at 2.40, posted so.
+    const Till till = OpenTill();
+    ASSERT_NE(till.form, nullptr);
+    till.PrintTo(folder->filePath(QStringLiteral("receipts.pdf")));
+    Scan(till, QStringLiteral("6901234560015"));
+    Quantity(till, QStringLiteral("2"));
+    EXPECT_EQ(Cell(till, 0, 5), QStringLiteral("2.40"));
+    EXPECT_EQ(Cell(till, 0, 7), Text("促销价"));
+    EXPECT_EQ(till.Label("lbTotal"), QStringLiteral("4.80"));
+    {
+        ModalAnswers answers({Payment({{kCash, QStringLiteral("5")}})});
+        Key(till, Qt::Key_F12);
+    }
+    const qint64 bill = till.LastBillId();
+    ASSERT_GT(bill, 0);
+    {
+        TestSupport::Database db(database);
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT CAST(PRICE AS NUMERIC(18, 2)) || ':' || CAST(DISCPRICE AS NUMERIC(18, 2)) "
+                                          "|| ':' || ISPROMOTIONPRICE || ':' || CAST(TOTALMONEY AS NUMERIC(18, 2)) "
+                                          "FROM BILLDETAIL WHERE BILL_ID = ?"),
+                           {bill})
+                      .toString(),
+                  QStringLiteral("3.00:2.40:1:4.80"));
+        TestSupport::ExpectSoundBooks(db.Connection());
+    }
+    window->CloseAllWindows();
+    QApplication::processEvents();
+
+    // Stopped in its window, the cola is at its retail price again.
+    {
+        ModalAnswers answers({list([&](QWidget *w, QTreeWidget *rows) {
+                                  for (int i = 0; i < rows->topLevelItemCount(); ++i)
+                                      if (rows->topLevelItem(i)->text(0) == Text("可乐特价"))
+                                          rows->setCurrentItem(rows->topLevelItem(i));
+                                  w->findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
+                              }),
+                              edit([](QWidget *w) {
+                                  auto *lines = w->findChild<QTableWidget *>(QStringLiteral("gdGoods"));
+                                  EXPECT_EQ(lines->item(0, 4)->text(), QStringLiteral("2.40"));
+                                  w->findChild<QComboBox *>(QStringLiteral("cbFlag"))->setCurrentText(Text("中止"));
+                              })});
+        promotions->trigger();
+        QApplication::processEvents();
+    }
+    {
+        TestSupport::Database db(database);
+        EXPECT_EQ(db.Count(QStringLiteral("SELECT FLAG FROM PROMOTION WHERE ID_ = ?"), {promotion}), 0);
+        EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM PROMOTIONWITHGOODS WHERE PROMOTIONID = ?"), {promotion}), 1);
+    }
+    const Till again = OpenTill();
+    ASSERT_NE(again.form, nullptr);
+    Scan(again, QStringLiteral("6901234560015"));
+    EXPECT_EQ(Cell(again, 0, 5), QStringLiteral("3.00"));
+    ModalAnswers answers({ModalAnswers::Button(0)});
+    Key(again, Qt::Key_F9);
 }
 
 // The till as the demo sets it up: its terminal 收银台一 sells from

@@ -339,4 +339,98 @@ TEST_F(qzClientSystem, TheOwnerGivesAClerkThePermitsOfKindsWithoutAWindow)
                      5.5);
 }
 
+// The server's profile-wide functions that this client has no window
+// for (系统重建, 科目期初余额, 菜单设置, 往来单位期初) and the promotions'
+// window are listed in the permit window with the kinds the server asks,
+// so the owner gives 张三 each of them there, and his calls then pass the
+// server's permit: the openings stored (the books not opened yet), the
+// menu saved, a promotion deleted; 系统重建 is then held back only by the
+// owner's client working on the profile.
+TEST_F(qzClientSystem, TheOwnerGivesAClerkTheProfilesGuardedFunctions)
+{
+    Start(Text("超级用户"), kAdministratorPassword, [](TestSupport::Database &db) {
+        db.Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE UPPER(NAME_) = 'BUSINESSOPENED' AND SHOPID = 2"));
+        db.Exec(QStringLiteral("INSERT INTO PROMOTION (ID_, NAME_, PROMOTIONTYPE, SHOPID, BEGINDATE, ENDDATE, DATEKIND, "
+                               "FLAG) VALUES (19901, '%1', 1, 2, CURRENT_DATE, CURRENT_DATE + 7, 0, 1)")
+                    .arg(Text("矿泉水特价")));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const auto clerkCall = [](const std::function<void(const std::shared_ptr<TROTransportChannel> &)> &call) {
+        const auto channel = ServerTest::NewChannel();
+        QString error;
+        EXPECT_TRUE(ClientLogin(channel, QString::number(kClerk), kClerkPassword, ServerTest::kDemoProfile, &error))
+            << error.toStdString();
+        try {
+            call(channel);
+        } catch (const EROServerException &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const auto message = [] { return std::make_shared<TROBinMessage>(); };
+    const struct
+    {
+        const char *name;
+        qint64 id;
+        const char *kind; // the kind the server asks
+        qint64 flags;     // every box the window shows for it, checked
+        std::function<void(const std::shared_ptr<TROTransportChannel> &)> call;
+        QString after; // what the call answers with the permit
+    } functions[] = {
+        {"系统重建", 10305, "使用", 1,
+         [&](const std::shared_ptr<TROTransportChannel> &channel) { CoqzSystemService::Create(message(), channel)->ProfileReset(2, true, true, true); },
+         Text("系统检查到有其它客户端程序正在操作本账套，不能进行重建操作！")},
+        {"科目期初余额", 10307, "修改", 4,
+         [&](const std::shared_ptr<TROTransportChannel> &channel) { CoqzFinanceService::Create(message(), channel)->SaveIniAccount(QStringLiteral("1001"), 500, 0); },
+         QString()},
+        {"菜单设置", 10308, "使用", 1,
+         [&](const std::shared_ptr<TROTransportChannel> &channel) {
+             const auto general = CoqzService::Create(message(), channel);
+             general->SaveMenuData(QString(), QString(), general->GetMenuData(QString(), QString()));
+         },
+         QString()},
+        {"促销管理", 10309, "作废", 13,
+         [&](const std::shared_ptr<TROTransportChannel> &channel) { CoqzPromotionService::Create(message(), channel)->DeletePromotion(19901); }, QString()},
+        {"往来单位期初", 10310, "修改", 4,
+         [&](const std::shared_ptr<TROTransportChannel> &channel) { CoqzFinanceService::Create(message(), channel)->SaveIniPartnerAccount(10803, 120, 0); },
+         QString()},
+    };
+    for (const auto &function : functions)
+        EXPECT_EQ(clerkCall(function.call), Text("您没有“%1”的“%2”权限，请与系统管理员联系！")
+                                                .arg(Text(function.name), Text(function.kind)))
+            << function.name;
+
+    ModalAnswers answers({[&](QWidget *w) {
+        auto *users = Child<QListWidget>(w, "lvUsers");
+        const QList<QListWidgetItem *> clerk = users->findItems(Text("张三"), Qt::MatchStartsWith);
+        ASSERT_EQ(clerk.size(), 1);
+        users->setCurrentItem(clerk.first());
+        auto *actions = Child<QTreeWidget>(w, "tvActions");
+        for (const auto &function : functions) {
+            const QList<QTreeWidgetItem *> found =
+                actions->findItems(Text(function.name), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1) << function.name;
+            for (int column = 1; column < found.first()->columnCount(); ++column)
+                if (found.first()->data(column, Qt::CheckStateRole).isValid())
+                    found.first()->setCheckState(column, Qt::Checked);
+        }
+        Child<QPushButton>(w, "btnOk")->click();
+        Child<QPushButton>(w, "btnExit")->click();
+    }});
+    MenuItem(Text("用户权限"))->trigger();
+    EXPECT_EQ(answers.texts, QStringList{});
+
+    TestSupport::Database db(database);
+    for (const auto &function : functions) {
+        EXPECT_EQ(db.Count(QStringLiteral("SELECT PERMITFLAGS FROM PERMIT WHERE USER_ID = ? AND ACTIONID = ?"),
+                           {kClerk, function.id}),
+                  function.flags)
+            << function.name;
+        EXPECT_EQ(clerkCall(function.call), function.after) << function.name;
+    }
+    EXPECT_DOUBLE_EQ(db.Value(QStringLiteral("SELECT INIDEBIT FROM ACCOUNT WHERE CODE_ = '1001' AND SHOP_ID = 2")).toDouble(),
+                     500);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM PROMOTION WHERE ID_ = 19901")), 0);
+}
+
 } // namespace

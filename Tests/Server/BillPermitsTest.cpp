@@ -299,7 +299,9 @@ TEST_F(BillPermits, FeeBillsAndSettlementsNameBillsThatAreThereOfThePartnerAndTo
 // 张三's permit flags of an action (bit k for the permit kind k).
 constexpr qint64 kSaleAction = 10202; // 销售出库单
 constexpr qint64 kAllSaleKinds = 6783 | 128; // with 红冲
-constexpr qint64 kStockCheck = 1650;  // 盘点单: no window of a clerk's enters it
+constexpr qint64 kStockCheck = 1650;  // 盘点单, of the action 10215
+constexpr qint64 kStockCheckAction = 10215;
+constexpr qint64 kSplit = 1658;       // 拆装单: no window enters it
 constexpr qint64 kDoRepair = 1677;    // 维修单, whose form holds prices to the goods' minimum
 
 // A row: 张三 without the permit (deny) is refused with the text and
@@ -332,6 +334,22 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
     for (const qint64 id : {76101, 76201, 76301, 76501, 76601, 76801, 79101, 79201, 79401})
         draft(id, kClerk);
     all();
+    // He counts (盘点单: new, edit, delete, audit) as the administrator
+    // does: a count of his and one of the administrator's, to be merged.
+    constexpr qint64 kCountKinds = 0b1001110;
+    db->Exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), ?, ?, ?)"),
+             {kClerk, kStockCheckAction, kCountKinds});
+    const auto count = [&](Client &client, qint64 id, qint64 user) {
+        client.bills->SaveBillData(id, NewBillDeltas(id, kStockCheck, DaysAgo(0), QVariant(), {{kCola, 230, 0, 0}}, user), false);
+    };
+    count(*clerk, 77301, kClerk);
+    count(*admin, 77401, kAdministrator);
+    const auto merged = [&](qint64 countId) {
+        return [&, countId] {
+            clerk->bills->MergeStockCheckBill(QStringLiteral("~%1~").arg(countId), RODateTime::fromDateTime(DaysAgo(0)),
+                                              clerk->system->GetId(), true);
+        };
+    };
     SaveAndPost(*clerk, kClerk, 76401, kSale, kCustomer, cola);
     draft(76001, kAdministrator);
     draft(79301, kAdministrator);
@@ -404,6 +422,10 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
         {"a draft with a discount below his lowest posted", namedPermit("最低销售折扣权限", "75"),
          [&] { clerk->bills->PostBill(PostInfo(76801, kClerk).get()); }, QStringLiteral("已超出该操作员的最高打折权限 ％75.00 !"),
          namedPermit("最低销售折扣权限", "70")},
+        {"his count merged", [&] { flags(kStockCheckAction, kCountKinds & ~(qint64(1) << ptNew)); }, merged(77301),
+         QStringLiteral("发生错误:") + refusal("盘点单", "新建"), [&] { flags(kStockCheckAction, kCountKinds); }},
+        {"the administrator's count merged", namedPermit("修改其它人单据", "0"), merged(77401),
+         QStringLiteral("发生错误:") + othersBills, namedPermit("修改其它人单据", "1")},
         {"a repair bill below the goods' lowest price", [] {},
          [&] { clerk->bills->SaveBillData(77101, NewBillDeltas(77101, kDoRepair, DaysAgo(0), kCustomer, {{kCola, 1, 1, -1}}, kClerk), false); },
          QStringLiteral("销售单价不能低于此商品的最低售价\"2.20\""), namedPermit("允许低于最低售价", "1")},
@@ -454,13 +476,29 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILLPAYMENT WHERE BILL_ID = 79401")).toInt(), 1);
     EXPECT_EQ(Status(sale.id), 1);
 
+    // Both counts merged into stock checks of what the books hold over the
+    // 230 counted; posted, his leaves 230 in the store house.
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || REFCOMPLETED) FROM (SELECT ID_, REFCOMPLETED FROM BILL "
+                                   "WHERE ID_ IN (77301, 77401) ORDER BY ID_)"))
+                  .toString(),
+              QStringLiteral("77301:1,77401:1"));
+    const qint64 difference = Value(QStringLiteral("SELECT REFBILL_ID FROM BILL WHERE ID_ = 77301")).toLongLong();
+    EXPECT_EQ(Value(QStringLiteral("SELECT IIF(QTY = QTY3 - QTY2, 'books less count', 'other') || ':' || "
+                                   "CAST(QTY2 AS INTEGER) || ':' || INOUT FROM BILLDETAIL WHERE BILL_ID = ?"),
+                    {difference})
+                  .toString(),
+              QStringLiteral("books less count:230:-1"));
+    clerk->bills->PostBill(PostInfo(difference, kClerk).get());
+    EXPECT_EQ(Status(difference), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = 10301"), {kCola}).toDouble(), 230);
+
     // A bill of a type no window of his enters is the administrator's alone.
-    const auto stockCheck = [&](Client &client, qint64 id, qint64 user) {
-        client.bills->SaveBillData(id, NewBillDeltas(id, kStockCheck, DaysAgo(0), QVariant(), {{kCola, 1, 1.6, 0}}, user), false);
+    const auto split = [&](Client &client, qint64 id, qint64 user) {
+        client.bills->SaveBillData(id, NewBillDeltas(id, kSplit, DaysAgo(0), QVariant(), {{kCola, 1, 1.6, -1}}, user), false);
     };
-    ExpectRefusedUnchanged({{"a stock check", [&] { stockCheck(*clerk, 77201, kClerk); },
-                             QStringLiteral("您没有“盘点单”的“新建”权限，请与系统管理员联系！")}});
-    stockCheck(*admin, 77201, kAdministrator);
+    ExpectRefusedUnchanged({{"a split", [&] { split(*clerk, 77201, kClerk); },
+                             QStringLiteral("您没有“拆装单”的“新建”权限，请与系统管理员联系！")}});
+    split(*admin, 77201, kAdministrator);
     EXPECT_EQ(Status(77201), 0);
 }
 

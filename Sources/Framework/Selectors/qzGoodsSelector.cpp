@@ -173,6 +173,23 @@ bool TqzGoodsSelector::Execute()
     return Form->exec() == QDialog::Accepted;
 }
 
+bool TqzGoodsSelector::FindExact(const QString &text, bool barCodeFirst)
+{
+    GetGoodsByName(text, barCodeFirst);
+    if (!GoodsTable || !GoodsTable->Active())
+        return false;
+    QVariant found;
+    int matches = 0;
+    for (GoodsTable->First(); !GoodsTable->Eof(); GoodsTable->Next())
+        for (const char *field : {"CODE_", "BARCODE"})
+            if (valueOf(*GoodsTable, QLatin1String(field)).toString().trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+                ++matches;
+                found = valueOf(*GoodsTable, QStringLiteral("ID_"));
+                break;
+            }
+    return matches == 1 && GoodsTable->Locate(QStringLiteral("ID_"), {found});
+}
+
 qint64 TqzGoodsSelector::GetResultId() const
 {
     if (!GoodsTable->Active() || GoodsTable->IsEmpty())

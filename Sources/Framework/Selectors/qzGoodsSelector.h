@@ -75,6 +75,10 @@ public:
     // OK. Callers set the settings below before each call; afterwards the
     // store house and agency partner return to their defaults.
     bool Execute();
+    // Fills the goods table by the text and makes the one goods whose code
+    // or bar code is the text itself (YL002 beside its box YL002X) the
+    // current row; false when no goods, or more than one, is.
+    bool FindExact(const QString &text, bool barCodeFirst);
 
     // "id_" of the current goods row; -1 without rows.
     qint64 GetResultId() const;

@@ -1,124 +1,109 @@
 #include "qzBaseInfoPermitActions.h"
 
-#include "qzActionManager.h"
+#include "qzPermitOnlyAction.h"
 
 namespace {
 
-struct PermitKind
-{
-    qint64 id;
-    const char *name;
-    TqzActionType group;
-    bool priceOnly; // the edit permit alone (价格管理)
-};
+// The kinds, with the permits the server checks of each: new, edit and
+// delete of a kind of base information; the edit permit alone of the
+// prices and of the openings.
+constexpr TqzPermitOnlyKind kFactory{qzBaseInfoIds::Factory, "厂商信息", atBaseInfo, {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kMaterialFlowCompany{qzBaseInfoIds::MaterialFlowCompany, "物流公司信息", atBaseInfo,
+                                                 {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kPaymentType{qzBaseInfoIds::PaymentType, "付款方式", atBaseInfo, {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kVipCardClass{qzBaseInfoIds::VipCardClass, "会员卡类型", atBaseInfo,
+                                          {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kShop{qzBaseInfoIds::Shop, "门店信息", atBaseInfo, {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kCompany{qzBaseInfoIds::Company, "公司信息", atBaseInfo, {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kArea{qzBaseInfoIds::Area, "地区信息", atBaseInfo, {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kBarCodeType{qzBaseInfoIds::BarCodeType, "条码类型", atBaseInfo, {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kFactoryClass{qzBaseInfoIds::FactoryClass, "厂商类别", atBaseInfo, {ptNew, ptEdit, ptDelete}};
+constexpr TqzPermitOnlyKind kPriceManager{qzBaseInfoIds::PriceManager, "价格管理", atPriceManager, {ptEdit}};
+constexpr TqzPermitOnlyKind kIniAccount{qzBaseInfoIds::IniAccount, "科目期初余额", atIniAccount, {ptEdit}};
+constexpr TqzPermitOnlyKind kIniPartnerAccount{qzBaseInfoIds::IniPartnerAccount, "往来单位期初", atIniAccount, {ptEdit}};
 
-constexpr PermitKind kFactory{qzBaseInfoIds::Factory, "厂商信息", atBaseInfo, false};
-constexpr PermitKind kMaterialFlowCompany{qzBaseInfoIds::MaterialFlowCompany, "物流公司信息", atBaseInfo, false};
-constexpr PermitKind kPaymentType{qzBaseInfoIds::PaymentType, "付款方式", atBaseInfo, false};
-constexpr PermitKind kVipCardClass{qzBaseInfoIds::VipCardClass, "会员卡类型", atBaseInfo, false};
-constexpr PermitKind kShop{qzBaseInfoIds::Shop, "门店信息", atBaseInfo, false};
-constexpr PermitKind kCompany{qzBaseInfoIds::Company, "公司信息", atBaseInfo, false};
-constexpr PermitKind kArea{qzBaseInfoIds::Area, "地区信息", atBaseInfo, false};
-constexpr PermitKind kBarCodeType{qzBaseInfoIds::BarCodeType, "条码类型", atBaseInfo, false};
-constexpr PermitKind kFactoryClass{qzBaseInfoIds::FactoryClass, "厂商类别", atBaseInfo, false};
-constexpr PermitKind kPriceManager{qzBaseInfoIds::PriceManager, "价格管理", atPriceManager, true};
-
-template <const PermitKind &Kind>
-class TPermitAction : public TqzNonFormAction
-{
-public:
-    using TqzNonFormAction::TqzNonFormAction;
-
-    static void RegisterSelf(const TqzActionClass &cls)
-    {
-        ActionRepository()->RegisterAction(Kind.id, QString::fromUtf8(Kind.name), cls, nullptr, Kind.group);
-    }
-    // The permit window shows these columns, and no "使用": there is
-    // nothing of the client to run.
-    static void RegisterPermitTypes(TqzActionDescriptor &descriptor)
-    {
-        if (Kind.priceOnly)
-            descriptor.AddPermitTypes({ptEdit}, true);
-        else
-            descriptor.AddPermitTypes({ptNew, ptEdit, ptDelete}, true);
-    }
-    static void UpdateActionUIStatus(const TqzActionClass &, bool &enabled, bool &visible, bool &needBusinessOpened)
-    {
-        enabled = false;
-        visible = true;
-        needBusinessOpened = false;
-    }
-    bool Execute() override { return false; }
-};
-
-class TFactoryPermitAction : public TPermitAction<kFactory>
+class TFactoryPermitAction : public TqzPermitOnlyAction<kFactory>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TMaterialFlowCompanyPermitAction : public TPermitAction<kMaterialFlowCompany>
+class TMaterialFlowCompanyPermitAction : public TqzPermitOnlyAction<kMaterialFlowCompany>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TPaymentTypePermitAction : public TPermitAction<kPaymentType>
+class TPaymentTypePermitAction : public TqzPermitOnlyAction<kPaymentType>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TVipCardClassPermitAction : public TPermitAction<kVipCardClass>
+class TVipCardClassPermitAction : public TqzPermitOnlyAction<kVipCardClass>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TShopPermitAction : public TPermitAction<kShop>
+class TShopPermitAction : public TqzPermitOnlyAction<kShop>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TCompanyPermitAction : public TPermitAction<kCompany>
+class TCompanyPermitAction : public TqzPermitOnlyAction<kCompany>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TAreaPermitAction : public TPermitAction<kArea>
+class TAreaPermitAction : public TqzPermitOnlyAction<kArea>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TBarCodeTypePermitAction : public TPermitAction<kBarCodeType>
+class TBarCodeTypePermitAction : public TqzPermitOnlyAction<kBarCodeType>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TFactoryClassPermitAction : public TPermitAction<kFactoryClass>
+class TFactoryClassPermitAction : public TqzPermitOnlyAction<kFactoryClass>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
-class TPriceManagerPermitAction : public TPermitAction<kPriceManager>
+class TPriceManagerPermitAction : public TqzPermitOnlyAction<kPriceManager>
 {
     Q_OBJECT
 public:
-    using TPermitAction::TPermitAction;
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
+};
+
+class TIniAccountPermitAction : public TqzPermitOnlyAction<kIniAccount>
+{
+    Q_OBJECT
+public:
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
+};
+
+class TIniPartnerAccountPermitAction : public TqzPermitOnlyAction<kIniPartnerAccount>
+{
+    Q_OBJECT
+public:
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
 };
 
 } // namespace
@@ -129,7 +114,8 @@ QList<const TqzActionClass *> BaseInfoPermitActions()
             &ActionClassOf<TPaymentTypePermitAction>(),  &ActionClassOf<TVipCardClassPermitAction>(),
             &ActionClassOf<TShopPermitAction>(),         &ActionClassOf<TCompanyPermitAction>(),
             &ActionClassOf<TAreaPermitAction>(),         &ActionClassOf<TBarCodeTypePermitAction>(),
-            &ActionClassOf<TFactoryClassPermitAction>(), &ActionClassOf<TPriceManagerPermitAction>()};
+            &ActionClassOf<TFactoryClassPermitAction>(), &ActionClassOf<TPriceManagerPermitAction>(),
+            &ActionClassOf<TIniAccountPermitAction>(),   &ActionClassOf<TIniPartnerAccountPermitAction>()};
 }
 
 #include "qzBaseInfoPermitActions.moc"

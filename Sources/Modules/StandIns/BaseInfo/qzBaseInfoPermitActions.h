@@ -7,8 +7,9 @@
 // it. Factories ("厂商信息") and logistics companies ("物流公司信息") are
 // also the functions the selection dialog's "进入编辑" names; 价格管理 is
 // the right to change the goods' prices and discounts, the card classes'
-// discounts and a card's class. Run, such a function opens nothing: it
-// says the client cannot run it now.
+// discounts and a card's class; 科目期初余额 and 往来单位期初 (期初建账) the
+// right to enter the accounts' and the partners' opening amounts before
+// the books are opened. Run, such a function opens nothing.
 
 #include "qzActions.h"
 
@@ -25,6 +26,8 @@ inline constexpr qint64 Area = 10027;                // "地区信息"
 inline constexpr qint64 BarCodeType = 10028;         // "条码类型"
 inline constexpr qint64 PriceManager = 10031;        // "价格管理"
 inline constexpr qint64 FactoryClass = 10032;        // "厂商类别"
+inline constexpr qint64 IniAccount = 10307;          // "科目期初余额"
+inline constexpr qint64 IniPartnerAccount = 10310;   // "往来单位期初"
 } // namespace qzBaseInfoIds
 
 // The permit functions, for the controller to register.

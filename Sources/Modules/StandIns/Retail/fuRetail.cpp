@@ -429,31 +429,6 @@ int TfmRetail::currentLine() const
     return row >= 0 && row < m_sale->Lines().size() ? row : int(m_sale->Lines().size()) - 1;
 }
 
-namespace {
-
-// The search of the text found, among the goods whose codes hold it, the
-// one goods whose code or bar code is the text itself (YL002 beside its
-// box YL002X): that goods is the selector's current row.
-bool exactGoods(qzGoodsSelector::TqzGoodsSelector *selector, const QString &text)
-{
-    selector->GetGoodsByName(text, ClientConfig()->BarCodeFirst);
-    TDADataTable *goods = selector->GoodsTable;
-    if (!goods || !goods->Active())
-        return false;
-    QVariant found;
-    int matches = 0;
-    for (goods->First(); !goods->Eof(); goods->Next())
-        for (const char *field : {"CODE_", "BARCODE"})
-            if (valueOf(*goods, QLatin1String(field)).toString().trimmed().compare(text, Qt::CaseInsensitive) == 0) {
-                ++matches;
-                found = valueOf(*goods, QStringLiteral("ID_"));
-                break;
-            }
-    return matches == 1 && goods->Locate(QStringLiteral("ID_"), {found});
-}
-
-} // namespace
-
 // An exact code or bar code is taken as a bill takes it; any other text
 // opens the chooser unless it names one goods.
 void TfmRetail::addGoods(const QString &text)
@@ -464,7 +439,7 @@ void TfmRetail::addGoods(const QString &text)
     selector->OnlyBaseGoods = false;
     selector->MultiSelect = false;
     selector->StoreHouseId = m_sale->Place().StoreHouseId;
-    bool chosen = exactGoods(selector, text);
+    bool chosen = selector->FindExact(text, ClientConfig()->BarCodeFirst);
     if (chosen) {
         selector->StoreHouseId = store;
     } else {

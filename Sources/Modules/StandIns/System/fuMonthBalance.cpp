@@ -1,6 +1,7 @@
 #include "fuMonthBalance.h"
 
 #include "qzSystemActions.h"
+#include "qzSystemCalls.h"
 
 #include "qzActionPermit.h"
 #include "qzClientClasses.h"
@@ -17,7 +18,6 @@
 #include "cxEdit.h"
 #include "cxGrid.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -36,24 +36,6 @@ bool mayRunPeriodFunction(qint64 actionId)
 {
     const TqzPermitController *permits = PermitController();
     return permits && permits->GetActionPermit(actionId)->HasPermit(ptDo);
-}
-
-// Runs one of the server's period operations under the wait cursor; its
-// refusal is shown. True when it ran.
-template <class Call>
-bool runPeriodCall(Call call)
-{
-    try {
-        TqzClientUtils::BeginWait();
-        const auto restore = qScopeGuard([] { TqzClientUtils::EndWait(); });
-        call();
-        return true;
-    } catch (const EqzAbort &) {
-        throw;
-    } catch (const std::exception &failure) {
-        TqzClientUtils::ShowTip(TqzClientUtils::GetErrorMessage(QString::fromUtf8(failure.what())));
-        return false;
-    }
 }
 
 } // namespace
@@ -181,7 +163,7 @@ void TfmMonthBalance::balance()
     if (!TqzClientUtils::AskWithCancel(QStringLiteral("确定要月结存到%1吗？月结存时不能有其它客户端登录本账套。")
                                            .arg(end.toString(QStringLiteral("yyyy年M月d日")))))
         return;
-    if (!runPeriodCall([&] {
+    if (!RunShownCall([&] {
             periodService()->MonthBalance(name, RODateTime::fromDateTime(end.startOfDay()), edRemark->text(),
                                           ClientConfig()->ShopId);
         }))
@@ -201,7 +183,7 @@ void TfmMonthBalance::unBalance()
     if (!TqzClientUtils::AskWithCancel(QStringLiteral("确定要反月结存“%1”吗？")
                                            .arg(m_history->FieldByName(QStringLiteral("NAME_")).AsString())))
         return;
-    if (!runPeriodCall([&] { periodService()->UnMonthBalance(last, ClientConfig()->ShopId); }))
+    if (!RunShownCall([&] { periodService()->UnMonthBalance(last, ClientConfig()->ShopId); }))
         return;
     m_changed = true;
     Refresh();

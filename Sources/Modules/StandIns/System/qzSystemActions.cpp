@@ -3,6 +3,7 @@
 #include "fuChangePassword.h"
 #include "fuMonthBalance.h"
 #include "fuOpenBusiness.h"
+#include "fuPromotion.h"
 #include "fuSystemConfig.h"
 #include "fuUserPermit.h"
 #include "fuYearBalance.h"
@@ -11,6 +12,7 @@
 #include "qzClientClasses.h"
 #include "qzClientUtils.h"
 #include "qzFramework.h"
+#include "qzPermitOnlyAction.h"
 
 #include "qzLibrary_Intf.h"
 
@@ -149,10 +151,51 @@ bool TqzUserPermitAction::Execute()
     return TfmUserPermit::Execute();
 }
 
+void TqzPromotionAction::RegisterSelf(const TqzActionClass &cls)
+{
+    ActionRepository()->RegisterAction(qzSystemIds::Promotion, QStringLiteral("促销管理"), cls, nullptr, atPriceManager);
+}
+
+void TqzPromotionAction::RegisterPermitTypes(TqzActionDescriptor &descriptor)
+{
+    descriptor.AddPermitTypes({ptDo, ptEdit, ptDelete}, true);
+}
+
+bool TqzPromotionAction::Execute()
+{
+    TqzNonFormAction::Execute();
+    return TfmPromotion::Execute(HasPermit(ptEdit), HasPermit(ptDelete));
+}
+
+namespace {
+
+constexpr TqzPermitOnlyKind kProfileReset{qzSystemIds::ProfileReset, "系统重建", atSystem, {ptDo}};
+constexpr TqzPermitOnlyKind kMenuSetup{qzSystemIds::MenuSetup, "菜单设置", atSystem, {ptDo}};
+
+class TqzProfileResetPermitAction : public TqzPermitOnlyAction<kProfileReset>
+{
+    Q_OBJECT
+public:
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
+};
+
+class TqzMenuSetupPermitAction : public TqzPermitOnlyAction<kMenuSetup>
+{
+    Q_OBJECT
+public:
+    using TqzPermitOnlyAction::TqzPermitOnlyAction;
+};
+
+} // namespace
+
 std::vector<const TqzActionClass *> SystemActionClasses()
 {
     return {&ActionClassOf<TqzOpenBusinessAction>(),   &ActionClassOf<TqzMonthBalanceAction>(),
             &ActionClassOf<TqzUnMonthBalanceAction>(), &ActionClassOf<TqzYearBalanceAction>(),
-            &ActionClassOf<TqzProfileBackupAction>(), &ActionClassOf<TqzChangePasswordAction>(),
-            &ActionClassOf<TqzSystemConfigAction>(), &ActionClassOf<TqzUserPermitAction>()};
+            &ActionClassOf<TqzProfileBackupAction>(),  &ActionClassOf<TqzChangePasswordAction>(),
+            &ActionClassOf<TqzSystemConfigAction>(),   &ActionClassOf<TqzUserPermitAction>(),
+            &ActionClassOf<TqzPromotionAction>(),      &ActionClassOf<TqzProfileResetPermitAction>(),
+            &ActionClassOf<TqzMenuSetupPermitAction>()};
 }
+
+#include "qzSystemActions.moc"

@@ -16,7 +16,10 @@ inline constexpr qint64 OpenBusiness = 10301;   // "开账"
 inline constexpr qint64 MonthBalance = 10302;   // "月结存"
 inline constexpr qint64 UnMonthBalance = 10303; // "反月结存"
 inline constexpr qint64 YearBalance = 10304;    // "年结存"
+inline constexpr qint64 ProfileReset = 10305;   // "系统重建"
 inline constexpr qint64 SystemConfig = 10306;   // "系统配置"
+inline constexpr qint64 MenuSetup = 10308;      // "菜单设置"
+inline constexpr qint64 Promotion = 10309;      // "促销管理"
 inline constexpr qint64 ChangePassword = 10311; // "修改密码"
 inline constexpr qint64 UserPermit = 10312;     // "用户权限"
 inline constexpr qint64 ProfileBackup = 10313;  // "账套备份"
@@ -105,5 +108,18 @@ public:
     bool Execute() override;
 };
 
-// The class records of the system functions, for the module controller.
+// The promotions (TfmPromotion): seen with 使用, new ones and changes
+// saved with 修改, deleted with 作废, as the server asks.
+class TqzPromotionAction : public TqzNonFormAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls);
+    static void RegisterPermitTypes(TqzActionDescriptor &descriptor);
+    bool Execute() override;
+};
+
+// The class records of the system functions, for the module controller;
+// among them 系统重建 and 菜单设置, registered for their permits alone
+// (the server checks them; this client has no window for them).
 std::vector<const TqzActionClass *> SystemActionClasses();
