@@ -317,6 +317,42 @@
 // starts with the demo's few and grows by one a pair of bills), and the
 // 129 sales whose cost moves by a cent are written again with their bills
 // and credences.
+//
+// The pages a 2-line bill writes, by kind (Bench/pagekinds.py over strace
+// of StatementsPerBill, 20 bills; Release, QZ_BENCH_MOVEMENTS=20000, load
+// 15 to 40), per bill, the call's own thread and the engine's other
+// threads (its garbage collector) during the call:
+//   save 20.65 + 6.6: the raw inserts' 13 (BILL's data page and its 8 index
+//     leaves, BILLDETAIL's data page and 4 leaves), pointer pages of BILL
+//     and BILLDETAIL 1.05 (a new row clears its page's swept mark), two
+//     transactions (the code counter's autonomous one and the save's:
+//     header 2.35, TIP 3.0), the counter's BILLTYPE row (data 1.0, pointer
+//     0.95); meanwhile the collector's 6.6, old versions the previous
+//     bill's check and posting left (BILL, BILLDETAIL, STOCK, ACCOUNT and
+//     PARTNERFINACIAL, data and pointer pages)
+//   check 3.45 + 1.55: its transaction (header 1.0, TIP 1.4) and the cost
+//     prices it writes into the lines (BILLDETAIL's data page 1.05);
+//     meanwhile the collector on the counter's BILLTYPE row (1.15)
+//   post 27.35 + 1.55: the data pages of STOCKIO, STOCK_BATCH, CREDENCE,
+//     BILL, BILLDETAIL, STOCK, ACCOUNT and PARTNERFINACIAL (8), one leaf of
+//     each index a new row enters (STOCKIO 5, STOCK_BATCH 3, CREDENCE 3)
+//     and BILL's (type, status) leaf (12), the pointer pages of the four
+//     tables whose committed rows it updates (3.8), the generator page,
+//     header 1.0, TIP 1.3; meanwhile the collector on BILLDETAIL (1.3)
+//   between the calls 9.05: the benchmark's own looks at MON$IO_STATS
+//     (header 2.85, TIP 1.15; taken off the call figures) and the
+//     collector's remaining 5 (ACCOUNT 1.15, the rest as above)
+// Removed: CREDENCE's index of RETAILBILL_ID, a column no posting writes
+// and no statement looks up, whose leaf every posting wrote for its null
+// keys (the post 27.95 -> 27.35, MON$IO_STATS 32.55 -> 30.75 in the runs
+// side by side). What is left beyond the books' own rows is the engine's
+// way with three committed calls: a header and one to one and a half TIP
+// pages a transaction, a pointer page for each table whose committed rows
+// a call updates or whose swept page it inserts into, and the collector
+// writing those data and pointer pages again once the old versions are
+// gone (some 10 a bill); the code counter's own transaction and row (about
+// 5.7 a bill with the collector's share) and the check's cost prices
+// (about 3.5 with its transaction) are calls and rows the Parts ask for.
 
 #include "BillDeltas.h"
 #include "DemoProfileRows.h"
