@@ -117,7 +117,9 @@ for n in "${names[@]}"; do
     # Each repetition posts and commits a bill of its own.
     backdated) run backdated ;;
     billpost) run billpost ;;
-    clerks) run clerks --benchmark_filter=ClerksPost ;;
+    # The two kinds of clients take turns in a random order, so that a
+    # stretch of the disk's load does not fall on one kind alone.
+    clerks) run clerks --benchmark_filter=ClerksPost --benchmark_enable_random_interleaving=true ;;
     queryreport) run queryreport ;;
     # A program of its own name: its figures as they come.
     *) run "$n" ;;
