@@ -318,6 +318,36 @@
 // 129 sales whose cost moves by a cent are written again with their bills
 // and credences.
 //
+// ClerksPost: bills of one moment counted in their ids' order, a clerk's
+// bill posted after another client's bill of the same second with a
+// greater id took that bill's movements back and put them again under the
+// posting lock; they now count in the order they are posted (the
+// template's BILL.POSTORDER). The template before and after, one run
+// each, minutes apart (Release, QZ_BENCH_MOVEMENTS=20000, three
+// repetitions, load 22 to 48), medians, the same goods / one goods each:
+//   before  10.6 / 16.8 bills/s (0.63), processor 15.7 / 10.3 ms a bill
+//           (1.52), W_post 82.3 / 48.8 ms
+//   after   14.4 / 13.5 bills/s (1.06), processor 10.8 / 11.5 ms (0.94),
+//           W_post 58.5 / 62.2 ms
+// Bench/run-all.sh clerks afterwards, medians of three repetitions, the
+// same goods / one goods each (bills a second, processor ms a bill, W_post):
+//   the default profile of a million movements, load 20.8 -> 22.7:
+//     13.5 / 14.3 (0.94), 12.1 / 12.0 (1.01), 62.2 / 58.1
+//   QZ_BENCH_MOVEMENTS=20000, load 14.7 -> 26.1:
+//     17.3 / 15.3 (1.13), 11.3 / 11.3 (1.00), 46.2 / 53.5
+//   the same, load 26.1 -> 21.2: 12.7 / 25.2 (0.50), 11.3 / 10.5 (1.07),
+//     65.7 / 28.7
+//   the kinds taking turns at random, load 40.0 -> 23.4: 12.0 / 22.2 (0.54),
+//     12.7 / 12.0 (1.06), 70.0 / 34.5
+//   the same, load 5.7 -> 24.3 (the quietest): 16.7 / 15.2 (1.10), 11.5 /
+//     10.6 (1.08), 49.3 / 51.4
+// No bill of any run counted before a movement posted ahead of it
+// (back_dated 0), and the processor time a bill is the same for both
+// kinds within 8 %. The rate follows W_post, which is the disk's: in the
+// two runs at 0.50 and 0.54 the code lock, which does the same work for
+// both kinds, was held 13.2 / 4.3 and 11.8 / 6.6 ms, the disk two to three
+// times slower while the one kind ran than while the other did.
+//
 // The pages a 2-line bill writes, by kind (Bench/pagekinds.py over strace
 // of StatementsPerBill, 20 bills; Release, QZ_BENCH_MOVEMENTS=20000, load
 // 15 to 40), per bill, the call's own thread and the engine's other
