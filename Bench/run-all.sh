@@ -14,7 +14,9 @@
 # movements (about half an hour); posting, a million movements of random
 # bills checked against the cost model and the recompute of a bill dated
 # before them; billpost, bills saved and posted from 1 and 50 clients and
-# a back-dated posting on a profile of a million movements; queryreport,
+# a back-dated posting on a profile of a million movements; clerks, six
+# clients posting bills of the same goods beside six of one goods each
+# (BillPostBench's ClerksPost alone, on the same profile); queryreport,
 # the query service's reports on a profile of a million movements;
 # backdated, a bill dated before 10,000 and before 1,000,000 movements of
 # its goods on a profile of a million.
@@ -30,7 +32,7 @@ while getopts b:j:o:h opt; do
     b) build=$OPTARG ;;
     j) jobs=$OPTARG ;;
     o) out=$OPTARG ;;
-    *) sed -n '2,21p' "$0"; exit 2 ;;
+    *) sed -n '2,23p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -61,7 +63,7 @@ target_of() {
     closing) echo ClosingBench ;;
     posting) echo RandomPostingBench ;;
     backdated) echo BackDatedPostBench ;;
-    billpost) echo BillPostBench ;;
+    billpost|clerks) echo BillPostBench ;;
     queryreport) echo QueryReportBench ;;
     *)
       if every_program | grep -qx "$1"; then echo "$1"
@@ -115,6 +117,9 @@ for n in "${names[@]}"; do
     # Each repetition posts and commits a bill of its own.
     backdated) run backdated ;;
     billpost) run billpost ;;
+    # The two kinds of clients take turns in a random order, so that a
+    # stretch of the disk's load does not fall on one kind alone.
+    clerks) run clerks --benchmark_filter=ClerksPost --benchmark_enable_random_interleaving=true ;;
     queryreport) run queryreport ;;
     # A program of its own name: its figures as they come.
     *) run "$n" ;;

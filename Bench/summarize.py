@@ -3,7 +3,7 @@
 (three repetitions or more): the minimum and the median of each, the
 yardstick beside it and the ratio of the two, with the goal it is held to.
 
-    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|firebird|billpost|queryreport|closing|posting|backdated|program> <file.json>
+    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|firebird|billpost|clerks|queryreport|closing|posting|backdated|program> <file.json>
 """
 import json
 import re
@@ -62,6 +62,13 @@ PAIRS = {
          (r'BM_SaveAndPost/10/.*threads:50$', 'bills_per_s'),
          (r'BM_SaveAndPost/10/.*threads:50$', 'ceiling_per_s'), 'a/b', '>= 0.90'),
     ],
+    # Six clients of the same goods (0) beside six of one goods each (1).
+    'clerks': [(label, (r'BM_ClerksPost/0/.*threads:6$', counter), (r'BM_ClerksPost/1/.*threads:6$', counter),
+                'a/b', goal)
+               for label, counter, goal in [
+                   ('2-line bills/s, the same goods vs one goods each, over the same run', 'bills_per_s', '>= 0.90'),
+                   ("processor time a bill (the program's), the same goods vs one goods each", 'cpu_ms',
+                    '<= 1.20')]],
     'queryreport': [],
     'closing': [
         ('month closing vs the raw sums of its credences (times)', (r'BM_MonthBalance', 'real_time'),
@@ -93,8 +100,11 @@ ALONE = {
                  (r'BM_SaveAndPost', 'prepare_ms'), (r'BM_SaveAndPost', 'post_ms'),
                  (r'BM_StatementsPerBill', 'page_writes_save'), (r'BM_StatementsPerBill', 'page_writes_prepare'),
                  (r'BM_StatementsPerBill', 'page_writes_post'),
-                 (r'BM_BackDatedPost', 'real_time'),
+                 (r'BM_BackDatedPost', 'real_time'), (r'BM_BackDatedPost', 'later_movements'),
                  (r'BM_PostingProcedure', 'real_time')],
+    'clerks': [(r'BM_ClerksPost', 'W_post_ms'), (r'BM_ClerksPost', 'post_ms'), (r'BM_ClerksPost', 'cpu_ms'),
+               (r'BM_ClerksPost', 'back_dated'),
+               (r'BM_ClerksPost', 'lock_timeouts')],
     'queryreport': [],
     'closing': [],
     'posting': [(r'BM_BackDatedRecompute', 'later_movements')],

@@ -769,6 +769,25 @@
 //   6.23 s.
 // With the books checked after each posting, one repetition: above zero
 // 0.54 s and 8.14 s, below zero 0.19 s and 9.58 s; the books sound.
+//
+// After bills of one date and time came to count in the order they are
+// posted (the movements and layers walked by BILLORDER instead of the
+// bill's id), on the full profile of a million movements (made in 2286 s,
+// computed in 390 s, at load 20 to 40; Release, the kept profile), the
+// million alone, five repetitions, wall (thread CPU):
+//   no book checks, load 18 -> 8.6:   12.04, 12.29, 12.00, 12.26, 11.67 s
+//                                     (12.03, 12.22, 11.98, 12.09, 11.66)
+//   the books checked after each      14.39, 18.89, 17.04, 15.90, 14.42 s
+//   (sound every time), load 5.7 ->   (12.69, 12.12, 12.18, 12.26, 11.66)
+//   15.5 with other engineers' runs
+// the engine's work the same in each (39,100 to 39,500 page reads, 611 to
+// 618 MB read from the system's cache) and the processor time within 4 %
+// of its median with the checks between and within 3 % without: it did
+// not rise from one repetition to the next. 10,000 later movements took
+// 0.16 and 0.12 s of CPU in the two repetitions of a longer run. The
+// million is 12 s of CPU on this machine under this load, where the same
+// work took 6.2 to 6.3 s on a quiet day (above): above the 10 s of the
+// goal here.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

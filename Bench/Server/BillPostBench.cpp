@@ -20,9 +20,22 @@
 //                         10-line sale (1) of 可乐 and 矿泉水 saved before
 //                         the clock runs: the work a posting does under
 //                         the server's locks, without the remote call
+//   ClerksPost/0,1        six clients saving, checking and posting 2-line
+//                         purchases as SaveAndPost does, each bill dated
+//                         now to the second as it is saved and with an id
+//                         of its client's own range: of the same two goods
+//                         on every bill (0) beside two goods of each
+//                         client's own (1), in the same run; cpu_ms is the
+//                         program's processor time a bill (server, engine
+//                         and clients), back_dated the bills of the run
+//                         that counted before a movement of their goods
+//                         posted ahead of them (and so took it back)
 //   BackDatedPost         a purchase of 可乐 dated two days back posted by
 //                         the profile's procedure: the later movements of
-//                         可乐 are taken back and put again with their costs
+//                         可乐 are taken back and put again with their
+//                         costs; later_movements counts them as the
+//                         posting finds them (the profile's and those the
+//                         benchmarks before it posted)
 //   StatementsPerBill     what the three calls of a 2-line purchase run on
 //                         the database, by the layer's statement monitor:
 //                         statements executed and transactions started
@@ -304,8 +317,75 @@
 // starts with the demo's few and grows by one a pair of bills), and the
 // 129 sales whose cost moves by a cent are written again with their bills
 // and credences.
+//
+// ClerksPost: bills of one moment counted in their ids' order, a clerk's
+// bill posted after another client's bill of the same second with a
+// greater id took that bill's movements back and put them again under the
+// posting lock; they now count in the order they are posted (the
+// template's BILL.POSTORDER). The template before and after, one run
+// each, minutes apart (Release, QZ_BENCH_MOVEMENTS=20000, three
+// repetitions, load 22 to 48), medians, the same goods / one goods each:
+//   before  10.6 / 16.8 bills/s (0.63), processor 15.7 / 10.3 ms a bill
+//           (1.52), W_post 82.3 / 48.8 ms
+//   after   14.4 / 13.5 bills/s (1.06), processor 10.8 / 11.5 ms (0.94),
+//           W_post 58.5 / 62.2 ms
+// Bench/run-all.sh clerks afterwards, medians of three repetitions, the
+// same goods / one goods each (bills a second, processor ms a bill, W_post):
+//   the default profile of a million movements, load 20.8 -> 22.7:
+//     13.5 / 14.3 (0.94), 12.1 / 12.0 (1.01), 62.2 / 58.1
+//   QZ_BENCH_MOVEMENTS=20000, load 14.7 -> 26.1:
+//     17.3 / 15.3 (1.13), 11.3 / 11.3 (1.00), 46.2 / 53.5
+//   the same, load 26.1 -> 21.2: 12.7 / 25.2 (0.50), 11.3 / 10.5 (1.07),
+//     65.7 / 28.7
+//   the kinds taking turns at random, load 40.0 -> 23.4: 12.0 / 22.2 (0.54),
+//     12.7 / 12.0 (1.06), 70.0 / 34.5
+//   the same, load 5.7 -> 24.3 (the quietest): 16.7 / 15.2 (1.10), 11.5 /
+//     10.6 (1.08), 49.3 / 51.4
+// No bill of any run counted before a movement posted ahead of it
+// (back_dated 0), and the processor time a bill is the same for both
+// kinds within 8 %. The rate follows W_post, which is the disk's: in the
+// two runs at 0.50 and 0.54 the code lock, which does the same work for
+// both kinds, was held 13.2 / 4.3 and 11.8 / 6.6 ms, the disk two to three
+// times slower while the one kind ran than while the other did.
+//
+// The pages a 2-line bill writes, by kind (Bench/pagekinds.py over strace
+// of StatementsPerBill, 20 bills; Release, QZ_BENCH_MOVEMENTS=20000, load
+// 15 to 40), per bill, the call's own thread and the engine's other
+// threads (its garbage collector) during the call:
+//   save 20.65 + 6.6: the raw inserts' 13 (BILL's data page and its 8 index
+//     leaves, BILLDETAIL's data page and 4 leaves), pointer pages of BILL
+//     and BILLDETAIL 1.05 (a new row clears its page's swept mark), two
+//     transactions (the code counter's autonomous one and the save's:
+//     header 2.35, TIP 3.0), the counter's BILLTYPE row (data 1.0, pointer
+//     0.95); meanwhile the collector's 6.6, old versions the previous
+//     bill's check and posting left (BILL, BILLDETAIL, STOCK, ACCOUNT and
+//     PARTNERFINACIAL, data and pointer pages)
+//   check 3.45 + 1.55: its transaction (header 1.0, TIP 1.4) and the cost
+//     prices it writes into the lines (BILLDETAIL's data page 1.05);
+//     meanwhile the collector on the counter's BILLTYPE row (1.15)
+//   post 27.35 + 1.55: the data pages of STOCKIO, STOCK_BATCH, CREDENCE,
+//     BILL, BILLDETAIL, STOCK, ACCOUNT and PARTNERFINACIAL (8), one leaf of
+//     each index a new row enters (STOCKIO 5, STOCK_BATCH 3, CREDENCE 3)
+//     and BILL's (type, status) leaf (12), the pointer pages of the four
+//     tables whose committed rows it updates (3.8), the generator page,
+//     header 1.0, TIP 1.3; meanwhile the collector on BILLDETAIL (1.3)
+//   between the calls 9.05: the benchmark's own looks at MON$IO_STATS
+//     (header 2.85, TIP 1.15; taken off the call figures) and the
+//     collector's remaining 5 (ACCOUNT 1.15, the rest as above)
+// Removed: CREDENCE's index of RETAILBILL_ID, a column no posting writes
+// and no statement looks up, whose leaf every posting wrote for its null
+// keys (the post 27.95 -> 27.35, MON$IO_STATS 32.55 -> 30.75 in the runs
+// side by side). What is left beyond the books' own rows is the engine's
+// way with three committed calls: a header and one to one and a half TIP
+// pages a transaction, a pointer page for each table whose committed rows
+// a call updates or whose swept page it inserts into, and the collector
+// writing those data and pointer pages again once the old versions are
+// gone (some 10 a bill); the code counter's own transaction and row (about
+// 5.7 a bill with the collector's share) and the check's cost prices
+// (about 3.5 with its transaction) are calls and rows the Parts ask for.
 
 #include "BillDeltas.h"
+#include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
 #include "ProfileBench.h"
 #include "TestDatabase.h"
@@ -325,6 +405,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -338,6 +420,11 @@ constexpr qint64 kCola = 10701;
 constexpr qint64 kWater = 10711;
 constexpr qint64 kPurchase = 41;
 constexpr int kLines = 10;
+// The clerks of BM_ClerksPost, the ids each client takes ahead, and the
+// first of the goods of their own (two each, AddHardwareGoods).
+constexpr int kClerks = 6;
+constexpr qint64 kClientIdRange = 10000000;
+constexpr qint64 kClientGoods = 950000;
 
 // Bills of 可乐 posted today before the run: a hundredth of the movements,
 // at most 10,000.
@@ -356,6 +443,7 @@ std::atomic<qint64> gNextId{500000000};
 void grow(const QString &database)
 {
     gDatabase = database;
+    TestSupport::AddHardwareGoods(database, 2 * kClerks, kClientGoods);
     TestSupport::Database db(database);
     db.Exec(QStringLiteral(
                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
@@ -432,14 +520,14 @@ struct CallTimes
 
 // Saves the bill with its code, checks it and posts it, as the bill form
 // does; false when a server lock timed out.
-bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date, int lines, CallTimes &times)
+bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date, const QList<TestSupport::BillLine> &lines,
+                 CallTimes &times)
 {
     QElapsedTimer clock;
     clock.start();
     try {
         bills.SaveBillData(id,
-                           TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(lines), kClerk),
-                           true);
+                           TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, lines, kClerk), true);
         times.saveNs += clock.nsecsElapsed();
         clock.restart();
         if (const auto refused = bills.PreparePostBill(id, false, QStringLiteral("Purchase"), false, false, false,
@@ -497,19 +585,39 @@ void BM_RawInsertBill(benchmark::State &state)
 }
 BENCHMARK(BM_RawInsertBill)->Arg(2)->Arg(10)->UseRealTime()->MinTime(3);
 
-void BM_SaveAndPost(benchmark::State &state)
+// The processor time of the whole program (the server's, which runs in
+// it, and its clients'), in ms.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A bill of a client: its id and its lines.
+struct ClientBill
+{
+    qint64 id;
+    QList<TestSupport::BillLine> lines;
+};
+
+// The clients of a benchmark's threads save, check and post bills dated
+// by `dateOf` as `next` makes them, and the run's figures are reported on
+// the first thread (see the head of the file).
+void saveAndPostRun(benchmark::State &state, const std::function<ClientBill(int thread)> &next,
+                    const std::function<QDateTime()> &dateOf)
 {
     using Clock = std::chrono::steady_clock;
     static std::atomic<int> timeOuts, finished;
     static CallTimes times;
     static Clock::time_point start;
+    static double startCpuMs;
     static std::atomic<Clock::rep> lastEnd;
     const auto bills = client(state.thread_index());
     if (!bills) {
         state.SkipWithError("the login was refused");
         return;
     }
-    const int lines = int(state.range(0));
     TqzServerLocks::Usage posting, codes;
     if (state.thread_index() == 0) {
         timeOuts = 0;
@@ -522,10 +630,13 @@ void BM_SaveAndPost(benchmark::State &state)
     bool first = true;
     for (auto _ : state) {
         // Every thread leaves the run's start line together.
-        if (first && state.thread_index() == 0)
+        if (first && state.thread_index() == 0) {
             start = Clock::now();
+            startCpuMs = processCpuMs();
+        }
         first = false;
-        if (!saveAndPost(*bills, gNextId.fetch_add(lines + 1), QDateTime::currentDateTime(), lines, times))
+        const ClientBill bill = next(state.thread_index());
+        if (!saveAndPost(*bills, bill.id, dateOf(), bill.lines, times))
             ++timeOuts;
     }
     {
@@ -544,6 +655,7 @@ void BM_SaveAndPost(benchmark::State &state)
         // what the posting lock lets through.
         while (finished < state.threads())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double cpuMs = processCpuMs() - startCpuMs;
         const double seconds =
             std::chrono::duration<double>(Clock::duration(lastEnd.load()) - start.time_since_epoch()).count();
         state.counters["lock_timeouts"] = double(timeOuts.load());
@@ -553,6 +665,9 @@ void BM_SaveAndPost(benchmark::State &state)
         state.counters["save_ms"] = double(times.saveNs) / bills / 1e6;
         state.counters["prepare_ms"] = double(times.prepareNs) / bills / 1e6;
         state.counters["post_ms"] = double(times.postNs) / bills / 1e6;
+        // The program's processor time a bill: the server's calls, the
+        // engine's work under them and the clients' few.
+        state.counters["cpu_ms"] = cpuMs / bills;
         // W of each lock the bills pass one at a time over the same run,
         // the bills a second the posting lock lets through at most, and
         // the share of that the clients reached.
@@ -570,7 +685,64 @@ void BM_SaveAndPost(benchmark::State &state)
         state.counters["of_ceiling"] = perSecond / ceiling;
     }
 }
+
+void BM_SaveAndPost(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    saveAndPostRun(
+        state, [&](int) { return ClientBill{gNextId.fetch_add(lines + 1), purchaseLines(lines)}; },
+        [] { return QDateTime::currentDateTime(); });
+}
 BENCHMARK(BM_SaveAndPost)->Arg(2)->Arg(10)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+
+// Six clerks at six clients saving and posting 2-line purchases all day,
+// each bill dated now to the second as it is saved, each client's bills
+// with ids from a range of its own (as clients take ids ahead): of the
+// same two goods (0; 可乐 and 矿泉水 on every bill) or of two goods of the
+// client's own (1). A bill of the same moment posted after another with a
+// greater id must not count before it: the two rates and the processor
+// time a bill (cpu_ms) stay alike.
+void BM_ClerksPost(benchmark::State &state)
+{
+    const bool ownGoods = state.range(0) == 1;
+    static std::array<std::atomic<qint64>, kClerks> nextOfClient;
+    static std::array<qint64, kClerks> firstOfClient;
+    const qint64 first = gNextId.fetch_add(kClientIdRange);
+    nextOfClient[size_t(state.thread_index())] = first;
+    firstOfClient[size_t(state.thread_index())] = first;
+    saveAndPostRun(
+        state,
+        [&](int thread) {
+            const qint64 first = ownGoods ? kClientGoods + 2 * thread : kCola;
+            const qint64 second = ownGoods ? first + 1 : kWater;
+            return ClientBill{nextOfClient[size_t(thread)].fetch_add(3), {{first, 1, 1.9, 1}, {second, 2, 1.0, 1}}};
+        },
+        [] {
+            const QDateTime now = QDateTime::currentDateTime();
+            return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        });
+    if (state.thread_index() != 0)
+        return;
+    // The bills of the run that counted before a movement of their goods
+    // posted ahead of them (dated a second or more later: a bill is dated
+    // as it is saved, and waits for the posting lock), whose postings took
+    // those movements back and put them again.
+    const auto [lowest, highest] = std::minmax_element(firstOfClient.begin(), firstOfClient.end());
+    TestSupport::Database db(gDatabase);
+    TIBCTransactionGuard look(db.Connection());
+    state.counters["back_dated"] =
+        TestSupport::RowsOf(db.Connection(),
+                            QStringLiteral("SELECT COUNT(DISTINCT IO.BILL_ID) FROM STOCKIO IO WHERE IO.BILL_ID "
+                                           "BETWEEN ? AND ? AND EXISTS (SELECT 1 FROM STOCKIO L WHERE L.GOODS_ID = "
+                                           "IO.GOODS_ID AND L.STOREHOUSE_ID = IO.STOREHOUSE_ID AND L.BILLDATE > "
+                                           "IO.BILLDATE AND L.BILLORDER < IO.BILLORDER)"),
+                            {*lowest, *highest + kClientIdRange})
+            .value(0)
+            .value(0)
+            .toDouble();
+    look.Commit();
+}
+BENCHMARK(BM_ClerksPost)->Arg(0)->Arg(1)->UseRealTime()->Threads(kClerks)->MinTime(10);
 
 // What the three calls of a 2-line bill run on the database, counted by
 // the layer's statement monitor: statements executed and transactions
@@ -706,12 +878,27 @@ void BM_BackDatedPost(benchmark::State &state)
     // Posted by the profile's procedure on the database itself: the
     // recompute may take longer than a client waits for an answer.
     TestSupport::Database db(gDatabase);
+    const QDateTime date(QDate::currentDate().addDays(-2), QTime(10, 0));
+    double later = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The movements of 可乐 the posting takes back and puts again: the
+        // profile's and those the benchmarks before this one posted.
+        {
+            TIBCTransactionGuard look(db.Connection());
+            later = TestSupport::RowsOf(db.Connection(),
+                                        QStringLiteral("SELECT COUNT(*) FROM STOCKIO WHERE GOODS_ID = ? "
+                                                       "AND STOREHOUSE_ID = 10301 AND BILLDATE > ?"),
+                                        {kCola, date})
+                        .value(0)
+                        .value(0)
+                        .toDouble();
+            look.Commit();
+        }
         const qint64 id = gNextId.fetch_add(kLines + 1);
         db.Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
                                "TOTALMONEY, DESTSTOREHOUSE_ID) VALUES (?, ?, 41, 2, 0, 10801, 19, 10301)"),
-                {id, QDateTime(QDate::currentDate().addDays(-2), QTime(10, 0))});
+                {id, date});
         db.Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
                                "DISCRATE, DISCPRICE, TOTALMONEY, INOUT, DESTSTOREHOUSE_ID, POSINDEX) "
                                "VALUES (?, ?, 10701, 10701, 1, 10, 1.9, 100, 1.9, 19, 1, 10301, 1)"),
@@ -719,7 +906,7 @@ void BM_BackDatedPost(benchmark::State &state)
         state.ResumeTiming();
         db.Exec(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL(0, ?, '', 0, 1)"), {id});
     }
-    state.counters["later_movements"] = laterColaBills();
+    state.counters["later_movements"] = later;
 }
 BENCHMARK(BM_BackDatedPost)->UseRealTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 

@@ -534,6 +534,11 @@ void TqzDBComparer::FillStockMovementLines(bool lineBatchesNew)
                 "WHERE S.LINEBATCH IS NULL AND D.BATCH_ID IS NOT NULL) F "
                 "ON IO.ID_ = F.ID_ "
                 "WHEN MATCHED THEN UPDATE SET LINEBATCH = F.LINEBATCH"));
+        // Bills of one moment count in the order they were posted; those
+        // posted before the place was kept count by their ids, as they did.
+        ExecDirect(QStringLiteral("UPDATE STOCKIO SET BILLORDER = BILL_ID WHERE BILLORDER IS NULL"));
+        ExecDirect(QStringLiteral(
+            "UPDATE STOCK_BATCH SET BILLORDER = BILL_ID WHERE BILLORDER IS NULL AND BILL_ID IS NOT NULL"));
     } catch (const std::exception &e) {
         throw EqzError(QStringLiteral("填写库存变动的单据信息时发生错误！错误信息：%1").arg(ExceptionText(e)));
     }

@@ -191,7 +191,10 @@ CREATE TABLE PAYMENTTYPE (
 /* Journal lines that posting writes for a bill (or a retail bill): the
    account, its debit and credit, DELTASUM = the change of the account in
    its direction, and the change of the partner's receivable and payable.
-   ISCHECKED marks lines reconciled with the partner. */
+   ISCHECKED marks lines reconciled with the partner. RETAILBILL_ID, kept
+   for older profiles' lines, is written by no posting and looked up by no
+   statement: it has no index, which would take a page write of every
+   posting's credences for keys that are all null. */
 CREATE TABLE CREDENCE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -214,7 +217,6 @@ CREATE TABLE CREDENCE (
 );
 CREATE INDEX IDX_CREDENCE_BILL ON CREDENCE (BILL_ID);
 CREATE INDEX IDX_CREDENCE_ACCOUNT ON CREDENCE (ACCOUNT_ID);
-CREATE INDEX IDX_CREDENCE_RETAILBILL ON CREDENCE (RETAILBILL_ID);
 
 /* Assignment of a settlement bill (BILLID: a receipt or a payment) to the
    bills it settles (REFBILLID). AUDITED = 1 once the settlement bill is

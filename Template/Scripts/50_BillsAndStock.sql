@@ -67,7 +67,13 @@ CREATE TABLE BILLCODECOUNTER (
    line) it fulfils; CARD_ID the VIP card of a retail sale; POSID the point
    of sale. LEFTMONEY is the money still open, CURMONEY the money paid with
    the bill itself. REFCOMPLETED (orders: completed) and FORCESTOPED
-   (orders: stopped by hand). */
+   (orders: stopped by hand). POSTORDER is the bill's place among the bills
+   of its date and time, given when it is posted (an id drawn then, after
+   every id handed out before): bills of one moment count in the order they
+   were posted, so that a bill posted now, dated now, comes after the bills
+   of the same moment posted before it whatever their ids; null before
+   posting, and on bills posted before it was kept (they count by their
+   ids, BILLORDER below). */
 CREATE TABLE BILL (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -121,6 +127,7 @@ CREATE TABLE BILL (
   TOTALMONEY1  T_FLOAT,
   STOREDMONEY  T_FLOAT,
   MISSION      VARCHAR(400),
+  POSTORDER    BIGINT,
   CONSTRAINT PK_BILL PRIMARY KEY (ID_)
 );
 CREATE INDEX IDX_BILL_TYPE ON BILL (BILLTYPE_ID, BILLSTATUS);
@@ -329,18 +336,21 @@ CREATE TABLE STOCK_BATCH (
   HOLDSGOODS   T_FLAG,
   BILL_ID      T_ID,
   HOLDSCHANGES T_ID,
+  BILLORDER    BIGINT,
   CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
 );
 /* The layers of a goods in a store house that hold goods (HOLDSGOODS 1),
    in the order goods leave them: by their dates, layers of one date by
-   the bill whose line made them (BILL_ID; none for opening stock) and then
-   the order they were made in, so that the order is the bills' and not
-   the order they happened to be posted in. Posting walks them along these
+   the place of the bill whose line made them among the bills of that
+   moment (BILLORDER: the bill's POSTORDER, else its id; none for opening
+   stock) and then the order they were made in, so that the order is the
+   movements' (IDX_STOCKIO_GOODS) and not the order a recompute happened
+   to write them in. Posting walks them along these
    instead of sorting them, and passes none of the emptied layers, which
    stay as long as the goods are kept. HOLDSCHANGES, last, only keeps the
    key of a layer from ever coming back to one it had (see the trigger). */
-CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_, HOLDSCHANGES);
-CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_, HOLDSCHANGES);
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILLORDER, ID_, HOLDSCHANGES);
+CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILLORDER, ID_, HOLDSCHANGES);
 
 SET TERM ^ ;
 /* HOLDSGOODS is 1 while the layer's quantity is above 0, whoever writes
@@ -355,11 +365,16 @@ SET TERM ^ ;
    keep that key in the index for good, pointing at a layer that no longer
    matches it, and every later walk over the goods' layers would read it.
    With the count in the key, a layer's key never comes back, and the
-   engine clears every one it leaves. */
+   engine clears every one it leaves.
+   BILLORDER is the place of the layer's bill (its BILL_ID) among the bills
+   of its moment, as the movements carry it (STOCKIO.BILLORDER), whoever
+   writes the layer. */
 CREATE TRIGGER T_STOCK_BATCH_HOLDSGOODS FOR STOCK_BATCH ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
 BEGIN
   NEW.HOLDSGOODS = IIF(NEW.QTY > 0, 1, IIF(NEW.QTY < 0 OR NEW.COSTSUM <> 0, 2, 0));
+  IF (INSERTING OR NEW.BILL_ID IS DISTINCT FROM OLD.BILL_ID) THEN
+    NEW.BILLORDER = (SELECT COALESCE(B.POSTORDER, B.ID_) FROM BILL B WHERE B.ID_ = NEW.BILL_ID);
   IF (INSERTING) THEN
     NEW.HOLDSCHANGES = 0;
   ELSE IF (NEW.HOLDSGOODS IS DISTINCT FROM OLD.HOLDSGOODS) THEN
@@ -380,9 +395,11 @@ SET TERM ; ^
    house and stock layer (batch), quantities in base units, positive in and
    negative out, COSTSUM signed the same way; BILLDATE is the bill's date.
    Movements of one goods and store house count in the order of their
-   bills' dates, bills of one date in the order of their ids, and a bill's
-   lines in their order (a red-word copy's in reverse), whatever order the
-   bills were posted in. */
+   bills' dates, bills of one date and time in the order they were posted
+   (BILLORDER: the bill's POSTORDER, else its id), and a bill's lines in
+   their order (a red-word copy's in reverse). A bill dated before others
+   is computed into their place whenever it is posted; one posted now,
+   dated now, goes after those of its moment and recomputes none of them. */
 CREATE TABLE STOCKIO (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -410,6 +427,7 @@ CREATE TABLE STOCKIO (
   MOVEFROM     T_ID,
   MOVETO       T_ID,
   LINEBATCH    T_ID,
+  BILLORDER    BIGINT,
   CONSTRAINT PK_STOCKIO PRIMARY KEY (ID_)
 );
 /* What a back-dated recompute (P_STOCKREPLAY) needs of a movement's bill
@@ -424,7 +442,8 @@ CREATE TABLE STOCKIO (
    code in upper case; SHOP_ID the bill's shop (SRCSHOP_ID, else its type's
    SHOP_ID); MOVEFROM and MOVETO the store houses the line leaves and
    enters (the line's, else the bill's); LINEBATCH the line's BATCH_ID,
-   the layer it names. A posted bill's header and lines keep these but
+   the layer it names; BILLORDER the bill's place among the bills of its
+   moment (its POSTORDER, else its id). A posted bill's header and lines keep these but
    the line's batch, which posting and the recompute set once its
    movements are written: T_BILLDETAIL_BATCH gives it to them whenever it
    changes. The profile upgrade fills them on the movements of older
@@ -439,13 +458,13 @@ CREATE TABLE STOCKIO (
    year closing deletes the movements); null where unknown. */
 CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
 /* A goods' movements in a store house in the order they count: their
-   bills' dates, the bills, the lines in a bill (P_STOCKREPLAY walks it
-   without a sort). */
-CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE, BILL_ID, LINEORDER, LINEKEY);
+   bills' dates, the bills in their order, the lines in a bill
+   (P_STOCKREPLAY walks it without a sort). */
+CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE, BILLORDER, LINEORDER, LINEKEY);
 /* The latest movements of a goods in a store house before a bill first,
    in the order they count (their bills' dates, the bills, the movements):
    the cost price a recompute starts from (P_STOCKREWIND). */
-CREATE DESCENDING INDEX IDX_STOCKIO_GOODSDESC ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE, BILL_ID, ID_);
+CREATE DESCENDING INDEX IDX_STOCKIO_GOODSDESC ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE, BILLORDER, ID_);
 CREATE INDEX IDX_STOCKIO_BATCH ON STOCKIO (BATCH_ID);
 
 /* The part of a store house's opening stock (STOCK.INIQTY, INICOSTSUM)
@@ -562,6 +581,7 @@ CREATE TABLE TMP_REPLAYLINE (
   STOREHOUSEID BIGINT NOT NULL,
   LID          BIGINT,
   LBILL        BIGINT,
+  LBILLORDER   BIGINT,
   FIRSTIO      BIGINT,
   LQTY         DOUBLE PRECISION,
   OLDSUM       NUMERIC(18, 4),

@@ -154,7 +154,8 @@ BEGIN
     EXIT;
   END
 
-  /* The copy counts where it stands (the source's date, its own id):
+  /* The copy counts where it stands (the source's date, after the bills
+     of that moment posted before it):
      what counts after it is taken back first and put again after it, as
      for a back-dated bill (below). The red word of an agency bill takes
      its goods back from the agency stock as it now stands (refused when
@@ -165,7 +166,7 @@ BEGIN
     DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
     FOR SELECT DISTINCT GOODS_ID, STOREHOUSE_ID FROM STOCKIO WHERE BILL_ID = :SPECIALID INTO :GOODSID, :STORE DO
       IF (EXISTS (SELECT 1 FROM STOCKIO WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE
-                    AND BILLDATE >= :BDATE AND (BILLDATE > :BDATE OR BILL_ID + 0 > :ABILLID))) THEN
+                    AND BILLDATE >= :BDATE AND (BILLDATE > :BDATE OR BILLORDER > F_BILLORDER(:ABILLID)))) THEN
         EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :BDATE, :ABILLID);
     IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION)) THEN
       MOVEDAFTER = 1;
@@ -1017,6 +1018,7 @@ BEGIN
       EXIT;
     END
 
+    UPDATE BILL SET POSTORDER = GEN_ID(GEN_QUILLMERE_ID, 1) WHERE ID_ = :ABILLID;
     EXECUTE PROCEDURE P_AUDITREDWORD(:ABILLID, :AUDITOR_ID, :STOREDCODE, :BILLDATE, :TYPECODE, :SHOPID, :PARTNERID,
                                      :SPECIALID, :SRCSTOREHOUSEID, :DESTSTOREHOUSEID, :AGENCYKIND, :ISMOVE,
                                      :ISCOSTCHANGE, :ISSEQUENCE, :REPAIRFLOW, :RECIEVESIGN, :PAYSIGN)
@@ -1030,6 +1032,13 @@ BEGIN
     ERRORTEXT = '单据“' || COALESCE(STOREDCODE, '') || '”已经审核，不能重复审核！';
     EXIT;
   END
+  /* The bill's place among the bills of its date and time (BILL.POSTORDER):
+     after every bill posted before it, whatever their ids. A bill dated
+     now thus finds nothing after it and recomputes nothing, however many
+     clerks post the same goods at the same moment; one dated before
+     others still counts before them. Its movements and layers take the
+     place from here (F_BILLORDER). */
+  UPDATE BILL SET POSTORDER = GEN_ID(GEN_QUILLMERE_ID, 1) WHERE ID_ = :ABILLID;
 
   /* A bill of goods whose money is its partner's books what its lines
      add up to, the money given up on its head spread over them. The
@@ -1082,8 +1091,9 @@ BEGIN
         UPDATE BILLDETAIL SET COSTPRICE = :UNITCOST WHERE ID_ = :LINEID;
     END
 
-  /* Stock that counts after the bill (dated after it, or on its date by
-     a bill with a greater id) is taken back first and put again after it:
+  /* Stock that counts after the bill (dated after it; a bill of its date
+     and time posted before it counts before it) is taken back first and
+     put again after it:
      a back-dated bill recomputes the costs of what followed, in every store
      house a later transfer carries its goods on to. */
   IF (ISSTOCK = 1 OR ISMOVE = 1) THEN

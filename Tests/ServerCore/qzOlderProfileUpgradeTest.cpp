@@ -211,7 +211,8 @@ void AddAnOlderCopysMovements(const QString &file)
 }
 
 // The upgrade gives the movements an older profile has what they carry of
-// their bills and lines: a copy's lines in reverse order, a line's batch.
+// their bills and lines: a copy's lines in reverse order, a line's batch,
+// and the bill's place among those of its moment (its id, as it counted).
 void ExpectTheOlderMovementsFilled(const QString &profile)
 {
     QStringList rows;
@@ -220,11 +221,12 @@ void ExpectTheOlderMovementsFilled(const QString &profile)
              database.Connection(),
              QStringLiteral("select ID_ || '|' || LINEORDER || '|' || LINEKEY || '|' || REDSOURCE || '|' || "
                             "coalesce(REDLINE, '-') || '|' || cast(LINEQTY as integer) || '|' || trim(TYPECODE) || "
-                            "'|' || SHOP_ID || '|' || coalesce(LINEBATCH, '-') from STOCKIO where ID_ in (990221, 990222) "
+                            "'|' || SHOP_ID || '|' || coalesce(LINEBATCH, '-') || '|' || coalesce(BILLORDER, '-') "
+                            "from STOCKIO where ID_ in (990221, 990222) "
                             "order by ID_")))
         rows << row.value(0).toString();
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("990221|-1|-77|990200|77|3|SALE|2|990231"),
-                                 QStringLiteral("990222|-2|-990212|990200|-|4|SALE|2|-")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("990221|-1|-77|990200|77|3|SALE|2|990231|990201"),
+                                 QStringLiteral("990222|-2|-990212|990200|-|4|SALE|2|-|990201")}));
 }
 
 // The template's fixed rows in the upgraded profile: its posting rules by

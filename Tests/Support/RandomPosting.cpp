@@ -197,6 +197,9 @@ struct RandomPosting::Model {
     // back are taken by bills posted later (drafts saved before others).
     long nextSlot = 0;
     std::vector<long> heldSlots;
+    // The bills in the order they were posted: bills of one day (all
+    // dated at the same time) count in that order, whatever their ids.
+    long nextPosting = 0;
     // The bills posted: first line and kind, for red words and cost checks.
     struct BillInfo {
         qint64 id = 0;
@@ -661,6 +664,7 @@ QString RandomPosting::PostNext()
             const int b = standing[pick(0, int(standing.size()) - 1)];
             const Model::BillInfo source = model.posted[b];
             const long slot = model.nextSlot++;
+            const long posting = model.nextPosting++;
             const qint64 id = idOf(slot);
             PostingRows::RedWordCopy(m_db, source.id, id);
             if (trace)
@@ -672,7 +676,7 @@ QString RandomPosting::PostNext()
                 line.kind = Kind::Copy;
                 line.source = source.firstLine + k;
                 // The copy undoes the source the last line first.
-                line.seq = slot * 64 + (source.lineCount - 1 - k);
+                line.seq = posting * 64 + (source.lineCount - 1 - k);
                 line.billId = id;
                 line.parts.clear();
                 line.inParts.clear();
@@ -730,7 +734,8 @@ QString RandomPosting::PostNext()
     else
         day = model.lastDay =
             model.lastDay + (model.lastDay == 0 || model.lastDay <= model.closedDay || pick(0, 2) > 0 ? 1 : 0);
-    // A draft saved before bills posted since gets an id before theirs.
+    // A draft saved before bills posted since gets an id before theirs (and
+    // still counts after them on its day: it is posted after them).
     long slot;
     if (!model.heldSlots.empty() && pick(0, 99) < m_options.lateDraftPercent) {
         const int h = pick(0, int(model.heldSlots.size()) - 1);
@@ -742,6 +747,7 @@ QString RandomPosting::PostNext()
         slot = model.nextSlot++;
     }
     const qint64 id = idOf(slot);
+    const long posting = model.nextPosting++;
 
     static const qint64 types[] = {kPurchaseType, kSaleType,     kLossType,       kSaleReturnType,
                                    kOverflowType, kTransferType, kCostChangeType};
@@ -760,7 +766,7 @@ QString RandomPosting::PostNext()
         ModelLine line;
         line.kind = kind;
         line.day = day;
-        line.seq = slot * 64 + k;
+        line.seq = posting * 64 + k;
         line.billId = id;
         line.goods = kind == Kind::Change ? held.at(size_t(pick(0, int(held.size()) - 1)))
                                           : m_options.goods.at(pick(0, int(m_options.goods.size()) - 1));

@@ -13,7 +13,8 @@
 // closing between the bills (CloseMonth, ReopenMonth, CloseYear). Several
 // bills fall on one day; a back-dated bill takes any day of the last weeks, before
 // transfers too; a bill saved as a draft before others may be posted after
-// them (its id comes before theirs); a red word is made of any recent bill
+// them (its id comes before theirs, and it counts after them on their
+// date: bills of one moment count in the order they were posted); a red word is made of any recent bill
 // that stands, goods bought, found, returned or transferred in as well as
 // sold or lost, its copy counting on its source's day. Goods taken beyond
 // the stock leave at the latest cost price, goods that come into a negative
@@ -35,9 +36,10 @@
 // line's share less. No bill is dated in a closed month.
 //
 // The model computes each goods and store house from its movements in the
-// order they count (by date, the bills of a day by id, a bill's lines in
-// their order and a copy's the last first), as the books must stand
-// whatever order the bills were posted in: money in exact decimals, to
+// order they count (by date, the bills of a day, all dated at one time, in
+// the order they were posted, a bill's lines in their order and a copy's
+// the last first), as the books must stand however far back a bill is
+// dated: money in exact decimals, to
 // the cent with halves away from zero as an accountant rounds it, kept to
 // four places as the stock keeps it, unit prices to eight; the stock and
 // the costs must match it to the last place.

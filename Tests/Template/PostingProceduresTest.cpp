@@ -5,6 +5,7 @@
 // average, 红烧牛肉面 first in first out, 矿泉水 and 抽纸 switched by the
 // test) inside a transaction that is rolled back afterwards.
 
+#include "DemoProfileRows.h"
 #include "PostingFixture.h"
 
 #include <cmath>
@@ -161,6 +162,55 @@ TEST_F(PostingProceduresTest, BackDatedPurchaseRetakesLayersInDateOrder)
     EXPECT_NEAR(stock(kWater).qty, 450, 1e-9);
     EXPECT_NEAR(stock(kWater).cost, 405, 1e-9);
     EXPECT_NEAR(remain(QStringLiteral("5401")), 44 + 220 + 47, 1e-9);
+    expectStockMatchesMovements();
+}
+
+// Clerks at several clients post bills of the same goods dated at the same
+// moment, each bill with an id of its client's range: they count in the
+// order they are posted, so a bill posted after others of its moment
+// (with a smaller id) recomputes none of them, and goods leave first in
+// first out from the layer posted first. A bill dated before them still
+// goes before them all, which keep their order.
+TEST_F(PostingProceduresTest, BillsOfOneMomentCountInTheOrderTheyArePosted)
+{
+    constexpr qint64 goods = 600100;
+    TestSupport::AddHardwareGoods(db(), 1, goods);
+    exec(QStringLiteral("update goods set costecc = 0 where id_ = ?"), {goods});
+    const QDateTime moment = daysAgo(1);
+    // Posted in the order B, S, A, S2; their ids in the order A, S2, S, B.
+    constexpr qint64 a = 1, s2 = 2, s = 3, b = 4, earlier = 5;
+    bill(b, kPurchase, moment, kVendor, 10);
+    line(b * 10 + 1, b, goods, 5, 2.0, 1);
+    ASSERT_EQ(post(b), QString());
+    bill(s, kSale, moment, kCustomer, 12);
+    line(s * 10 + 1, s, goods, 3, 4.0, -1);
+    ASSERT_EQ(post(s), QString());
+    ASSERT_NEAR(costOfLines(s), 6, 1e-9);
+    const QString saleMovements = QStringLiteral("select list(id_ || ':' || costsum) from stockio where bill_id = ?");
+    const QVariant movementsOfS = value(saleMovements, {s});
+
+    bill(a, kPurchase, moment, kVendor, 15);
+    line(a * 10 + 1, a, goods, 5, 3.0, 1);
+    ASSERT_EQ(post(a), QString());
+    EXPECT_EQ(value(saleMovements, {s}), movementsOfS) << "the sale posted before the purchase was written again";
+    EXPECT_NEAR(costOfLines(s), 6, 1e-9);
+    // B's two left, then two of A's.
+    bill(s2, kSale, moment, kCustomer, 16);
+    line(s2 * 10 + 1, s2, goods, 4, 4.0, -1);
+    ASSERT_EQ(post(s2), QString());
+    EXPECT_NEAR(costOfLines(s2), 2 * 2.0 + 2 * 3.0, 1e-9);
+    EXPECT_NEAR(stock(goods).qty, 3, 1e-9);
+    EXPECT_NEAR(stock(goods).cost, 9, 1e-9);
+
+    // One @ 1.00 an hour before: S takes it and two of B's, S2 B's last
+    // three and one of A's; A's other four stay.
+    bill(earlier, kPurchase, moment.addSecs(-3600), kVendor, 1);
+    line(earlier * 10 + 1, earlier, goods, 1, 1.0, 1);
+    ASSERT_EQ(post(earlier), QString());
+    EXPECT_NEAR(costOfLines(s), 1 * 1.0 + 2 * 2.0, 1e-9);
+    EXPECT_NEAR(costOfLines(s2), 3 * 2.0 + 1 * 3.0, 1e-9);
+    EXPECT_NEAR(stock(goods).qty, 4, 1e-9);
+    EXPECT_NEAR(stock(goods).cost, 12, 1e-9);
     expectStockMatchesMovements();
 }
 
