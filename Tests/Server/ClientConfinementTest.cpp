@@ -337,6 +337,8 @@ TEST_F(ClientConfinement, WhatTheDataAccessLayerRefusesIsToldInChinese)
          QStringLiteral("要修改的数据已不存在，可能已被其他用户删除，请刷新后再试！")},
         {"a change of a field the dataset lacks", [&] { base.UpdateData(storeHouse(QStringLiteral("NOSUCH"), 990001)); },
          QStringLiteral("数据集“StoreHouse”没有字段“NOSUCH”，不能保存！")},
+        {"goods in a text that is no XML", [&] { base.BatchCreateGoodsInfo(QStringLiteral("<Goods><GoodsList>"), false); },
+         QStringLiteral("XML文本格式不正确（第1行第18列），不能读取！")},
         {"a text for a number of a command",
          [&] {
              DataParameterArray ids;
