@@ -310,6 +310,14 @@ TEST_F(ClientConfinement, WhatTheDataAccessLayerRefusesIsToldInChinese)
          QStringLiteral("查询条件不是有效的XML文本（第1行第11列）！")},
         {"a where clause of another root", [&] { where("<Select/>"); },
          QStringLiteral("查询条件的XML文本的根元素必须是<Where>，不能是<Select>！")},
+        {"brackets nested too deep",
+         [&] {
+             getGoods([](TableRequestInfoV5 &r) {
+                 r.WhereClause = QStringLiteral("<Where>%1%2</Where>")
+                                     .arg(QStringLiteral("<Or>").repeated(33), QStringLiteral("</Or>").repeated(33));
+             });
+         },
+         QStringLiteral("查询条件的括号最多只能嵌套32层！")},
         {"a text in a where clause", [&] { where("<Where><Text>1 = 1</Text></Where>"); },
          QStringLiteral("查询条件的XML文本中不能有元素<Text>！")},
         {"an operator that is none",
