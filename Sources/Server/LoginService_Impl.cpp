@@ -9,10 +9,12 @@
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 
+#include "qzClientErrors.h"
 #include "qzExceptions.h"
 #include "qzUtils.h"
 
 #include "DAConnectionManager.h"
+#include "DATypes.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 
@@ -39,7 +41,7 @@ qint64 userIdOf(const QString &text)
     bool ok = false;
     const qint64 id = number.match(text).hasMatch() ? text.toLongLong(&ok) : 0;
     if (!ok)
-        throw EqzError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EqzError(qzClientErrors::InvalidValueText(text, TDADataType::LargeInt));
     return id;
 }
 

@@ -6,6 +6,7 @@
 #include "qzExceptions.h"
 #include "qzBackupOwners.h"
 #include "qzClientBackups.h"
+#include "qzClientErrors.h"
 #include "qzClientLimits.h"
 #include "qzGuardedActions.h"
 #include "qzHomeFolder.h"
@@ -24,6 +25,7 @@
 
 #include "DACommand.h"
 #include "DADataset.h"
+#include "DATypes.h"
 #include "ExceptionText.h"
 #include "IBCError.h"
 
@@ -101,7 +103,7 @@ int readConfigInteger(const QString &name, const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EqzError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, name));
+        throw EqzError(QStringLiteral("系统配置%1的值有误：%2").arg(name, qzClientErrors::InvalidValueText(text, TDADataType::Integer)));
     return value;
 }
 

@@ -1,8 +1,10 @@
 #include "qzClientErrors.h"
 
 #include "DAError.h"
+#include "DATypes.h"
 #include "ExceptionText.h"
 #include "IBCError.h"
+#include "qzExceptions.h"
 #include "qzHomeFolder.h"
 
 #include <QtCore/QDir>
@@ -72,6 +74,68 @@ constexpr long kNotValid = 335544347;
 // next line says which way.
 constexpr long kForeignKey = 335544466;
 
+// What a client sent, as a refusal shows it: at most this many characters.
+constexpr qsizetype kShownLength = 60;
+
+QString shown(const QString &text)
+{
+    return text.size() <= kShownLength ? text : text.left(kShownLength) + u'…';
+}
+
+QString changeKindText(const QString &kind)
+{
+    if (kind == u"insert")
+        return QStringLiteral("新增");
+    if (kind == u"delete")
+        return QStringLiteral("删除");
+    return QStringLiteral("修改");
+}
+
+// A text of a layer of the platform, not the system's own words.
+bool holdsChinese(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Han)
+            return true;
+    return false;
+}
+
+// What a client reads of a failure whose text is the platform's English:
+// the log keeps the whole text (LogFailedCall).
+const QString &platformFailureText()
+{
+    static const QString text = QStringLiteral("服务器未能完成该操作，详细原因已记入服务器日志，请与管理员联系！");
+    return text;
+}
+
+// The database layer's conversion of a value it was given ('"abc" is not a
+// valid integer value'), by the type it names.
+QString layerConversionText(const QString &message)
+{
+    static const QRegularExpression conversion(QStringLiteral(R"re(^"(.*)" is not a valid ([\w ]+) value$)re"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = conversion.match(message);
+    if (!m.hasMatch())
+        return QString();
+    const QString target = m.captured(2).toLower();
+    TDADataType type = TDADataType::String;
+    static const QStringList integers = {QStringLiteral("integer"), QStringLiteral("smallint"),
+                                         QStringLiteral("bigint"), QStringLiteral("int64"), QStringLiteral("largeint")};
+    if (integers.contains(target))
+        type = TDADataType::LargeInt;
+    else if (target == u"date")
+        type = TDADataType::Date;
+    else if (target == u"time")
+        type = TDADataType::Time;
+    else if (target.contains(QLatin1String("date")) || target.contains(QLatin1String("stamp")))
+        type = TDADataType::DateTime;
+    else if (target.contains(QLatin1String("bool")))
+        type = TDADataType::Boolean;
+    else
+        type = TDADataType::Decimal;
+    return InvalidValueText(m.captured(1), type);
+}
+
 } // namespace
 
 QString ProfileRefusal(const EIBCError &error, QString *name)
@@ -109,10 +173,13 @@ QString EngineErrorText(const EIBCError &error)
     if (!refusal.trimmed().isEmpty())
         return WithoutServerPaths(refusal);
     const long code = error.GdsCode();
-    // A message of the database layer itself (no engine status) is the
-    // system's own.
-    if (code == 0)
-        return WithoutServerPaths(error.Message());
+    // A message of the database layer itself (no engine status): a value
+    // it could not convert, or a failure the log explains.
+    if (code == 0) {
+        if (const QString conversion = layerConversionText(error.Message()); !conversion.isEmpty())
+            return conversion;
+        return holdsChinese(error.Message()) ? WithoutServerPaths(error.Message()) : platformFailureText();
+    }
     if (code == kNotValid) {
         // The column a client's field names: which value was refused.
         static const QRegularExpression column(QStringLiteral(R"re(column "[^"]*"\."([^"]+)")re"));
@@ -207,6 +274,61 @@ QString StatementRefusalText(const EDAStatementRefused &refused)
     return QStringLiteral("客户端只能执行SELECT、INSERT、UPDATE、DELETE、MERGE和EXECUTE PROCEDURE语句！");
 }
 
+QString InvalidValueText(const QString &value, TDADataType type)
+{
+    QString kind;
+    switch (type) {
+    case TDADataType::SmallInt:
+    case TDADataType::Integer:
+    case TDADataType::LargeInt:
+    case TDADataType::AutoInc:
+    case TDADataType::LargeAutoInc: kind = QStringLiteral("整数"); break;
+    case TDADataType::Float:
+    case TDADataType::Currency:
+    case TDADataType::Decimal: kind = QStringLiteral("数值"); break;
+    case TDADataType::DateTime: kind = QStringLiteral("日期时间"); break;
+    case TDADataType::Date: kind = QStringLiteral("日期"); break;
+    case TDADataType::Time: kind = QStringLiteral("时间"); break;
+    case TDADataType::Boolean: kind = QStringLiteral("逻辑值（true或false）"); break;
+    case TDADataType::Blob: kind = QStringLiteral("二进制数据"); break;
+    default: kind = QStringLiteral("值"); break;
+    }
+    return QStringLiteral("“%1”不是有效的%2！").arg(shown(value), kind);
+}
+
+QString RequestRefusalText(const EDARequestRefused &refused)
+{
+    using Reason = EDARequestRefused::Reason;
+    const QString first = shown(refused.Subject(0)), second = shown(refused.Subject(1));
+    switch (refused.Why()) {
+    case Reason::WhereXml: return QStringLiteral("查询条件不是有效的XML文本（第%1行第%2列）！").arg(first, second);
+    case Reason::WhereRoot: return QStringLiteral("查询条件的XML文本的根元素必须是<Where>，不能是<%1>！").arg(first);
+    case Reason::WhereElement: return QStringLiteral("查询条件的XML文本中不能有元素<%1>！").arg(first);
+    case Reason::WhereOperator: return QStringLiteral("查询条件的运算符“%1”无效！").arg(first);
+    case Reason::WhereValueCount:
+        return QStringLiteral("查询条件中字段%1的值的个数不对：In可有多个值，IsNull和IsNotNull没有值，其它运算符只有一个值！")
+            .arg(first);
+    case Reason::WhereValueType: return QStringLiteral("查询条件中的数据类型“%1”无效！").arg(first);
+    case Reason::WhereNesting: return QStringLiteral("查询条件的括号最多只能嵌套%1层！").arg(first);
+    case Reason::Condition: return QStringLiteral("查询条件“%1”无效：客户端的查询条件只能是一个条件！").arg(first);
+    case Reason::Order: return QStringLiteral("排序“%1”无效：只能是字段名或列号，各自可带ASC或DESC！").arg(first);
+    case Reason::InList: return QStringLiteral("IN条件的值列表“%1”无效！").arg(first);
+    case Reason::FieldName: return QStringLiteral("“%1”不是有效的字段名！").arg(first);
+    case Reason::NoSuchField: return QStringLiteral("数据集“%1”没有字段“%2”！").arg(first, second);
+    case Reason::UnionCondition: return QStringLiteral("含有UNION的语句只能在{Where}处加查询条件！");
+    case Reason::CommandNotForClients: return QStringLiteral("命令“%1”只能由服务器执行，客户端不能执行！").arg(first);
+    case Reason::NoSuchParameter: return QStringLiteral("没有名为“%1”的参数！").arg(first);
+    case Reason::BinaryParameter: return QStringLiteral("参数的值不能是二进制数据！");
+    case Reason::NotUpdatable: return QStringLiteral("数据集“%1”不能保存修改！").arg(first);
+    case Reason::DeltaField: return QStringLiteral("数据集“%2”没有字段“%1”，不能保存！").arg(first, second);
+    case Reason::ChangeKind: return QStringLiteral("数据集“%1”不允许%2数据！").arg(first, changeKindText(second));
+    case Reason::NoKeyValue: return QStringLiteral("数据集“%1”的修改缺少主键%2的值，不能保存！").arg(first, second);
+    case Reason::RowGone:
+        return QStringLiteral("要%1的数据已不存在，可能已被其他用户删除，请刷新后再试！").arg(changeKindText(second));
+    }
+    return platformFailureText();
+}
+
 QString ClientErrorText(const std::exception &failure)
 {
     if (const auto *engine = dynamic_cast<const EIBCError *>(&failure))
@@ -224,7 +346,19 @@ QString ClientErrorText(const std::exception &failure)
         case EDAServiceRefusal::Kind::ConditionTexts: return QStringLiteral("客户端不能通过此服务使用SQL查询条件！");
         }
     }
-    return WithoutServerPaths(ExceptionText(failure));
+    if (const auto *refused = dynamic_cast<const EDARequestRefused *>(&failure))
+        return RequestRefusalText(*refused);
+    if (const auto *conversion = dynamic_cast<const EDAConversionError *>(&failure))
+        return InvalidValueText(conversion->Value(), conversion->Type());
+    if (dynamic_cast<const EDAStreamError *>(&failure))
+        return QStringLiteral("客户端发送的数据包不完整或格式不正确，服务器不能读取！");
+    const QString text = WithoutServerPaths(ExceptionText(failure));
+    // The system's own failures say what they mean (a few are codes the
+    // client reads: "NegativeStock", "OVERPAY" ...); a layer's English is
+    // for the log.
+    if (!dynamic_cast<const EqzError *>(&failure) && !holdsChinese(text))
+        return platformFailureText();
+    return text;
 }
 
 } // namespace qzClientErrors

@@ -17,6 +17,15 @@
 //   reason, and so is a dataset or command the service's schema does not
 //   have (EDANotInSchema) and what the service runs for no client (SQL
 //   texts, commands or condition texts: EDAServiceRefusal);
+// - what a client sent that the data-access layer refuses (a where clause,
+//   condition, order, name, parameter, command or change that is not what
+//   it may be: EDARequestRefused), a value its type cannot hold
+//   (EDAConversionError, and the database layer's conversions) and bytes
+//   that are no data stream (EDAStreamError) are told in words of the
+//   system's own, by their reason;
+// - any other text of the data-access or database layer, or of the
+//   platform, that holds no Chinese is told as a failure the log explains,
+//   never in the layer's English;
 // - in every text a path of the server's home folder becomes the path
 //   relative to it, and any other absolute path its last part.
 //
@@ -27,8 +36,10 @@
 
 #include <exception>
 
+class EDARequestRefused;
 class EDAStatementRefused;
 class EIBCError;
+enum class TDADataType : quint8;
 
 namespace qzClientErrors {
 
@@ -41,6 +52,11 @@ QString EngineErrorText(const EIBCError &error);
 QString WithoutServerPaths(const QString &text);
 // The text a client reads of a refused statement of its own.
 QString StatementRefusalText(const EDAStatementRefused &refused);
+// The text a client reads of a request the data-access layer refused.
+QString RequestRefusalText(const EDARequestRefused &refused);
+// "“abc”不是有效的整数！": a value its type cannot hold, shortened when
+// long.
+QString InvalidValueText(const QString &value, TDADataType type);
 // The text a client reads of any failure.
 QString ClientErrorText(const std::exception &failure);
 

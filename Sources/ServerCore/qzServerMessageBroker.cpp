@@ -8,6 +8,7 @@
 #include "qzExceptions.h"
 #include "qzOnlinePos.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtXml/QDomDocument>
 
 TqzServerMessageBroker::TqzServerMessageBroker(TROInMemoryEventRepository *repository)
@@ -32,7 +33,19 @@ QString TqzServerMessageBroker::ClientMessageText(const QString &xml)
     // the one text of a message that cannot be read, not the XML parser's.
     if (!QDomDocument().setContent(xml))
         throw EqzError(QStringLiteral("非法的消息对象！"));
-    const std::unique_ptr<TqzMessageObject> message = reader.CreatMessageObject(xml);
+    std::unique_ptr<TqzMessageObject> message;
+    try {
+        message = reader.CreatMessageObject(xml);
+    } catch (const std::exception &e) {
+        // The broker's own refusals say what they mean; a value of the
+        // message that its property does not take raises the object
+        // storage's English ("Invalid property value", a number that is
+        // none), for the log.
+        static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+        if (const auto *own = dynamic_cast<const EqzError *>(&e); own && own->message().contains(han))
+            throw;
+        throw EqzError(QStringLiteral("非法的消息对象！"), e);
+    }
     // The notices of the settings, base information and terminals are the
     // server's alone: a client that sent one would speak for the server.
     switch (message->GetMessageType()) {

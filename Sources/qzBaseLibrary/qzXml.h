@@ -20,12 +20,13 @@ using XmlText::XmlTextToBytes;
 using XmlText::XmlToBytes;
 using XmlText::XmlToText;
 
-// XmlText::XmlFromText, raising EqzError: "XML parse error at line L,
-// column C: <reason>".
+// XmlText::XmlFromText, raising EqzError in the user's words: "XML文本格式
+// 不正确（第L行第C列），不能读取！" (the parser's own reason is the cause, for
+// the log), or the refusal of a text beyond the reader's limits.
 QDomDocument XmlFromText(const QString &text);
 
-// XmlText::XmlFromBytes, raising EqzError like XmlFromText, or
-// "Unsupported XML encoding: <name>".
+// XmlText::XmlFromBytes, raising EqzError like XmlFromText, or "XML文本的
+// 编码<name>不受支持，不能读取！".
 QDomDocument XmlFromBytes(const QByteArray &bytes);
 
 } // namespace qzXml

@@ -21,6 +21,7 @@
 #include "TRODynamicRequest.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -277,6 +278,106 @@ TEST(ClientBounds, EveryOperationAnswersAtOnceWithItsIntegersAtTheirExtremes)
     EXPECT_NO_THROW(CoqzSystemService::Create(message(), channel)->GetServerTime());
 }
 
+// A where clause of one bracket of that many conditions and brackets on
+// the goods' ids, with that many values (an IN takes those the equalities
+// leave), blanks making it that long.
+QString whereClause(int conditions, int values, qsizetype length = 0)
+{
+    const int equalities = conditions - 2;
+    QString xml = QStringLiteral("<Where><Or>");
+    for (int i = 0; i < equalities; ++i)
+        xml += QStringLiteral("<Condition Field=\"ID_\" Operator=\"Equal\"><Value Type=\"LargeInt\">%1</Value></Condition>")
+                   .arg(10701 + i % 20);
+    xml += QStringLiteral("<Condition Field=\"ID_\" Operator=\"In\">");
+    for (int i = equalities; i < values; ++i)
+        xml += QStringLiteral("<Value Type=\"LargeInt\">%1</Value>").arg(10701 + i % 20);
+    xml += QStringLiteral("</Condition></Or></Where>");
+    if (xml.size() < length)
+        xml.insert(7, QString(length - xml.size(), u' '));
+    return xml;
+}
+
+// GetData of the goods by the where clause, as a client's newer request.
+ROBinary goodsWhere(IqzBaseInfoService &service, const QString &where)
+{
+    StringArray goods;
+    goods.Add(QStringLiteral("GOODS"));
+    TableRequestInfoArray requests;
+    auto request = std::make_unique<TableRequestInfoV5>();
+    request->MaxRecords = -1;
+    request->WhereClause = where;
+    requests.Add(std::move(request));
+    return service.GetData(&goods, &requests);
+}
+
+// A where clause is held to its bounds before it is read: its characters
+// (the whole message may carry 64 MiB), its conditions and brackets and
+// its values, each far beyond what the client's filters make; at every
+// bound at once it is answered within a second, by GetData and by
+// SQLGetDataEx alike.
+TEST(ClientBounds, AWhereClauseIsBoundedBeforeItIsReadAndAnsweredAtItsBounds)
+{
+    Home home;
+    RunningServer program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto channel = program.LoggedIn(kClerk, kClerkPassword);
+    const auto baseInfo = CoqzBaseInfoService::Create(message(), channel);
+    const QString select = QStringLiteral("SELECT ID_ FROM GOODS");
+
+    const QString atBounds = whereClause(1000, 2000, 1024 * 1024);
+    ASSERT_EQ(atBounds.size(), 1024 * 1024);
+    const struct
+    {
+        const char *what;
+        QString where;
+        QString refusal;
+    } beyond[] = {
+        {"a character more", whereClause(10, 10, 1024 * 1024 + 1),
+         QStringLiteral("一个查询条件的XML文本最多只能有1048576个字符！")},
+        {"a clause near the message's bound", whereClause(10, 10, 30 * 1024 * 1024),
+         QStringLiteral("一个查询条件的XML文本最多只能有1048576个字符！")},
+        {"a condition more", whereClause(1001, 2000), QStringLiteral("一个查询条件的XML文本最多只能有1000个条件和括号！")},
+        {"a value more", whereClause(1000, 2001), QStringLiteral("一个查询条件的XML文本最多只能有2000个值！")},
+    };
+    for (const auto &b : beyond) {
+        SCOPED_TRACE(b.what);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(RemoteRefusal([&] { goodsWhere(*baseInfo, b.where); }), b.refusal);
+        EXPECT_EQ(RemoteRefusal([&] { baseInfo->SQLGetDataEx(select, true, -1, b.where); }), b.refusal);
+        std::printf("%s: refused twice in %lld ms\n", b.what, qint64(took.elapsed()));
+    }
+
+    const QStringList first20 = [] {
+        QStringList ids;
+        for (int i = 0; i < 20; ++i)
+            ids << QString::number(10701 + i);
+        return ids;
+    }();
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer took;
+        took.start();
+        const QStringList read = TestSupport::ColumnTexts(*TestSupport::ReadTable(goodsWhere(*baseInfo, atBounds),
+                                                                                 QStringLiteral("GOODS")),
+                                                          QStringLiteral("ID_"));
+        const qint64 getData = took.restart();
+        EXPECT_LT(getData, 1000) << "ms until GetData's answer";
+        const QStringList sqlRead = TestSupport::ColumnTexts(
+            *TestSupport::ReadTable(baseInfo->SQLGetDataEx(select + QStringLiteral(" ORDER BY ID_"), true, -1, atBounds),
+                                    QStringLiteral("SQLData")),
+            QStringLiteral("ID_"));
+        const qint64 sqlGetData = took.elapsed();
+        EXPECT_LT(sqlGetData, 1000) << "ms until SQLGetDataEx's answer";
+        std::printf("at the bounds: GetData %lld ms, SQLGetDataEx %lld ms\n", getData, sqlGetData);
+        EXPECT_EQ(QSet<QString>(read.begin(), read.end()), QSet<QString>(sqlRead.begin(), sqlRead.end()));
+        for (const QString &id : {QStringLiteral("10701"), QStringLiteral("10712")})
+            EXPECT_TRUE(sqlRead.contains(id)) << id.toStdString();
+        for (const QString &id : sqlRead)
+            EXPECT_TRUE(first20.contains(id)) << id.toStdString();
+    }
+    EXPECT_TRUE(program.server.Running());
+}
+
 // Each count beyond its bound is refused with the bound named, before the
 // server allocates or writes anything for it; at the bound the call is
 // answered as ever.
@@ -390,9 +491,9 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
          [&] {
              baseInfo->SQLGetDataEx(QStringLiteral("SELECT ID_ FROM GOODS"), true, -1,
                                     QStringLiteral("<Where><Condition Field=\"ID_\" Operator=\"In\">%1</Condition></Where>")
-                                        .arg(QStringLiteral("<Value>1</Value>").repeated(100001)));
+                                        .arg(QStringLiteral("<Value>1</Value>").repeated(2001)));
          },
-         QStringLiteral("一个IN条件最多只能有100000个值！")},
+         QStringLiteral("一个查询条件的XML文本最多只能有2000个值！")},
         {"SaveBaseInfo's rows",
          [&] {
              baseInfo->SaveBaseInfo(QStringLiteral("StoreHouse"),

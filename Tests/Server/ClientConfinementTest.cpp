@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using ServerTest::kDemoProfile;
@@ -157,7 +159,7 @@ TEST_F(ClientConfinement, ClerkReachesNeitherHashesNorLoginsNorPermitsNorDDL)
     param(resort, "ATABLENAME", QStringLiteral("EMPLOYEES"));
     param(resort, "RESORT", 1);
     EXPECT_EQ(RemoteRefusal([&] { clerk.base->ExecuteCommand(QStringLiteral("P_SORT_RESETPOSINDEX"), &resort); }),
-              QStringLiteral("Command 'P_SORT_RESETPOSINDEX' is not run for clients"));
+              QStringLiteral("命令“P_SORT_RESETPOSINDEX”只能由服务器执行，客户端不能执行！"));
     DataParameterArray none;
     EXPECT_FALSE(RemoteRefusal([&] { clerk.base->ExecuteCommand(QStringLiteral("P_ACCOUNT_RECALC"), &none); }).isEmpty());
 
@@ -243,6 +245,121 @@ TEST_F(ClientConfinement, BackupsGoOnlyToBackupFilesAndRestoresAreTheAdministrat
     EXPECT_FALSE(first.isEmpty());
     QFile::remove(backup);
     QFile::remove(notes);
+}
+
+// What a client sends that the data-access layer refuses (a where clause,
+// a condition, an order, a name, a value, a stream, a change) reaches him
+// in the system's words, not the layer's English.
+TEST_F(ClientConfinement, WhatTheDataAccessLayerRefusesIsToldInChinese)
+{
+    ConfinedClient clerk(kClerk, kClerkPassword);
+    IqzBaseInfoService &base = *clerk.base;
+    StringArray goods;
+    goods.Add(QStringLiteral("GOODS"));
+    // GetData of the goods with the request made so.
+    const auto getGoods = [&](const std::function<void(TableRequestInfoV5 &)> &made) {
+        TableRequestInfoArray requests;
+        auto request = std::make_unique<TableRequestInfoV5>();
+        request->MaxRecords = -1;
+        made(*request);
+        requests.Add(std::move(request));
+        base.GetData(&goods, &requests);
+    };
+    const auto where = [&](const char *xml) { getGoods([&](TableRequestInfoV5 &r) { r.WhereClause = QString::fromUtf8(xml); }); };
+    const auto storeHouse = [](const QString &field, qint64 id) {
+        TDADelta delta(QStringLiteral("StoreHouse"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                      TDAFieldDef(field, TDADataType::String, 100)});
+        delta.AddUpdate({{QStringLiteral("ID_"), id}}, {{QStringLiteral("ID_"), id}, {field, QStringLiteral("无此仓库")}});
+        return TestSupport::DeltaStream({delta});
+    };
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> call;
+        QString refusal;
+    } refused[] = {
+        {"a filter of two statements",
+         [&] { getGoods([](TableRequestInfoV5 &r) { r.UserFilter = QStringLiteral("ID_ = 1; DELETE FROM GOODS"); }); },
+         QStringLiteral("查询条件“ID_ = 1; DELETE FROM GOODS”无效：客户端的查询条件只能是一个条件！")},
+        {"an order by no field",
+         [&] {
+             getGoods([](TableRequestInfoV5 &r) {
+                 r.Sorting = std::make_unique<ColumnSorting>();
+                 r.Sorting->FieldName = QStringLiteral("NOSUCH");
+             });
+         },
+         QStringLiteral("数据集“GOODS”没有字段“NOSUCH”！")},
+        {"a field to send that is none",
+         [&] {
+             getGoods([](TableRequestInfoV5 &r) {
+                 r.DynamicSelectFieldNames = std::make_unique<StringArray>();
+                 r.DynamicSelectFieldNames->Add(QStringLiteral("PASSWD"));
+             });
+         },
+         QStringLiteral("数据集“GOODS”没有字段“PASSWD”！")},
+        {"a parameter the dataset lacks",
+         [&] {
+             getGoods([](TableRequestInfoV5 &r) {
+                 r.Parameters = std::make_unique<DataParameterArray>();
+                 param(*r.Parameters, "NOSUCH", 1);
+             });
+         },
+         QStringLiteral("没有名为“NOSUCH”的参数！")},
+        {"a where clause left open", [&] { where("<Where><Or>"); },
+         QStringLiteral("查询条件不是有效的XML文本（第1行第11列）！")},
+        {"a where clause of another root", [&] { where("<Select/>"); },
+         QStringLiteral("查询条件的XML文本的根元素必须是<Where>，不能是<Select>！")},
+        {"brackets nested too deep",
+         [&] {
+             getGoods([](TableRequestInfoV5 &r) {
+                 r.WhereClause = QStringLiteral("<Where>%1%2</Where>")
+                                     .arg(QStringLiteral("<Or>").repeated(33), QStringLiteral("</Or>").repeated(33));
+             });
+         },
+         QStringLiteral("查询条件的括号最多只能嵌套32层！")},
+        {"a text in a where clause", [&] { where("<Where><Text>1 = 1</Text></Where>"); },
+         QStringLiteral("查询条件的XML文本中不能有元素<Text>！")},
+        {"an operator that is none",
+         [&] { where(R"(<Where><Condition Field="NAME_" Operator="Equal; DROP"><Value>x</Value></Condition></Where>)"); },
+         QStringLiteral("查询条件的运算符“Equal; DROP”无效！")},
+        {"an equality without its value", [&] { where(R"(<Where><Condition Field="NAME_" Operator="Equal"/></Where>)"); },
+         QStringLiteral("查询条件中字段NAME_的值的个数不对：In可有多个值，IsNull和IsNotNull没有值，其它运算符只有一个值！")},
+        {"a value no integer",
+         [&] {
+             where(R"(<Where><Condition Field="ID_" Operator="Equal"><Value Type="LargeInt">1 OR 1=1</Value></Condition></Where>)");
+         },
+         QStringLiteral("“1 OR 1=1”不是有效的整数！")},
+        {"a field name that is a condition",
+         [&] { where(R"(<Where><Condition Field="NAME_ = 1 OR 1" Operator="Equal"><Value>x</Value></Condition></Where>)"); },
+         QStringLiteral("“NAME_ = 1 OR 1”不是有效的字段名！")},
+        {"conditions for a union",
+         [&] {
+             base.SQLGetDataEx(QStringLiteral("SELECT ID_ FROM GOODS UNION SELECT ID_ FROM STOREHOUSE"), true, -1,
+                               QStringLiteral(R"(<Where><Condition Field="ID_" Operator="IsNull"/></Where>)"));
+         },
+         QStringLiteral("含有UNION的语句只能在{Where}处加查询条件！")},
+        {"bytes that are no data stream", [&] { base.UpdateData(ROBinary(QByteArray("no stream at all"))); },
+         QStringLiteral("客户端发送的数据包不完整或格式不正确，服务器不能读取！")},
+        {"a change of a row that is gone", [&] { base.UpdateData(storeHouse(QStringLiteral("NAME_"), 990001)); },
+         QStringLiteral("要修改的数据已不存在，可能已被其他用户删除，请刷新后再试！")},
+        {"a change of a field the dataset lacks", [&] { base.UpdateData(storeHouse(QStringLiteral("NOSUCH"), 990001)); },
+         QStringLiteral("数据集“StoreHouse”没有字段“NOSUCH”，不能保存！")},
+        {"goods in a text that is no XML", [&] { base.BatchCreateGoodsInfo(QStringLiteral("<Goods><GoodsList>"), false); },
+         QStringLiteral("XML文本格式不正确（第1行第18列），不能读取！")},
+        {"a text for a number of a command",
+         [&] {
+             DataParameterArray ids;
+             param(ids, "SESSIONID", QStringLiteral("abc"));
+             param(ids, "IDTEXT", QStringLiteral("~10701~"));
+             base.ExecuteCommand(QStringLiteral("INSERTGOODSIDS"), &ids);
+         },
+         QStringLiteral("“abc”不是有效的整数！")},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(RemoteRefusal(r.call), r.refusal);
+    }
 }
 
 TEST_F(ClientConfinement, WhatClientsDoWithinTheirGrantsAnswersAsBefore)

@@ -346,11 +346,11 @@ TEST_F(ClientSqlGuards, ClerksStatementsAreRefusedWithWhatToUseAndTheBooksStayAs
     }
     const auto base = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), clerk.channel);
     EXPECT_EQ(RemoteRefusal([&] { base->ExecuteCommand(QStringLiteral("P_DEALWITHVIPSCORE"), &score); }),
-              QStringLiteral("Command 'P_DEALWITHVIPSCORE' is not run for clients"));
+              QStringLiteral("命令“P_DEALWITHVIPSCORE”只能由服务器执行，客户端不能执行！"));
     DataParameterArray none;
     for (const char *command : {"P_WRITEACCOUNTS", "SetAccountIniDebitValue", "SetAccountIniCreditValue"})
         EXPECT_EQ(RemoteRefusal([&] { base->ExecuteCommand(QString::fromLatin1(command), &none); }),
-                  QStringLiteral("Command '%1' is not run for clients").arg(QLatin1String(command)));
+                  QStringLiteral("命令“%1”只能由服务器执行，客户端不能执行！").arg(QLatin1String(command)));
 
     EXPECT_EQ(Books(), before) << "a refused statement changed the books";
     EXPECT_EQ(Owner(QStringLiteral("SELECT CURSCORE FROM VIPCARD WHERE ID_ = %1").arg(kCard)).toDouble(), 110);

@@ -265,7 +265,7 @@ TEST_F(LoginService, UserIdThatIsNoPlainNumberRaisesAndLeavesNoSession)
             CoLoginService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(id))
                 ->ClientLogin(userId, kAdministratorPassword, kDemoProfile, error);
         });
-        EXPECT_EQ(refused, QStringLiteral("'%1' is not a valid integer value").arg(userId));
+        EXPECT_EQ(refused, QStringLiteral("“%1”不是有效的整数！").arg(userId));
         EXPECT_FALSE(session(id));
     }
 }

@@ -441,13 +441,10 @@ TEST_F(qzBillService, NoCommandOfTheSchemaRunsForClients)
          {"P_AUDITBILL_EX", "P_AUDITBILL", "P_GETBILLCODEINFO", "P_VALIDATEBILLCODE", "P_DELETE_BILL",
           "P_DEALWITHVIPSCORE", "cmdCopyBill", "cmdCreateBillDraft", "cmdSetBillTypeCurNumber"}) {
         DataParameterArray params;
-        EXPECT_TRUE(RemoteRefusal([&] { bills->ExecuteCommand(QLatin1String(command), &params); })
-                        .contains(QStringLiteral("is not run for clients")))
-            << command;
+        const QString refusal = QStringLiteral("命令“%1”只能由服务器执行，客户端不能执行！").arg(QLatin1String(command));
+        EXPECT_EQ(RemoteRefusal([&] { bills->ExecuteCommand(QLatin1String(command), &params); }), refusal);
         std::unique_ptr<DataParameterArray> outputs;
-        EXPECT_TRUE(RemoteRefusal([&] { bills->ExecuteCommandEx(QLatin1String(command), &params, outputs); })
-                        .contains(QStringLiteral("is not run for clients")))
-            << command;
+        EXPECT_EQ(RemoteRefusal([&] { bills->ExecuteCommandEx(QLatin1String(command), &params, outputs); }), refusal);
     }
 }
 

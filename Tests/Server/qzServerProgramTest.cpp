@@ -360,7 +360,7 @@ TEST(ServerProgram, RefusesAMillionLevelXmlTextAtOnce)
         {"BatchCreateGoodsInfoIds", [&] { baseInfo->BatchCreateGoodsInfoIds(text, true); }, "嵌套超过64层"},
         {"SaveDBConfig", [&] { system->SaveDBConfig(0, text); }, "嵌套超过64层"},
         {"SQLGetDataEx", [&] { baseInfo->SQLGetDataEx(QStringLiteral("SELECT ID_ FROM EMPLOYEES"), false, 1, text); },
-         "nested too deep"},
+         "一个查询条件的XML文本最多只能有1048576个字符！"},
     };
     // Once with a short malformed text, so that what the first call of an
     // operation costs anyway is not counted, and once the large text (its

@@ -229,9 +229,10 @@ TEST_F(qzSystemService, DBConfigValuesLoadInTheirFixedForms)
     EXPECT_FALSE((*admin)->LoadDBConfig(99).contains(QStringLiteral("<CanMultiInfo")));
     EXPECT_TRUE((*admin)->LoadDBConfig(99).contains(QStringLiteral("<Root/>")));
 
-    // A boolean that is no number fails the load.
+    // A boolean that is no number fails the load, and says which.
     SetConfig(QStringLiteral("CanMultiInfo"), QStringLiteral("yes"));
-    EXPECT_FALSE(RemoteRefusal([&] { (*admin)->LoadDBConfig(2); }).isEmpty());
+    EXPECT_EQ(RemoteRefusal([&] { (*admin)->LoadDBConfig(2); }),
+              QStringLiteral("系统配置CanMultiInfo的值有误：“yes”不是有效的整数！"));
 }
 
 TEST_F(qzSystemService, ADateStoredAsTextIsStoredBackAsItsDayNumberWithOneBroadcast)

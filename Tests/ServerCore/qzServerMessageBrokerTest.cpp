@@ -215,7 +215,12 @@ TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselve
     for (const TqzMessageObject *notice : std::initializer_list<const TqzMessageObject *>{&settings, &baseInfo, &terminal})
         EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, notice->ToXML()); }),
                   QStringLiteral("此类消息只能由服务器发出，客户端不能发送！"));
-    for (const QString &notMessage : {QStringLiteral("<x/>"), QString(), QStringLiteral("hello")})
+    // Nor does one with a value its property does not take: the client
+    // reads no English of the object storage.
+    for (const QString &notMessage :
+         {QStringLiteral("<x/>"), QString(), QStringLiteral("hello"),
+          QStringLiteral("<MessageObjects MessageType=\"4\"><H/><M><BillNotifyType>bntNope</BillNotifyType></M></MessageObjects>"),
+          QStringLiteral("<MessageObjects MessageType=\"4\"><H/><M><BillId>12a</BillId></M></MessageObjects>")})
         EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, notMessage); }),
                   QStringLiteral("非法的消息对象！"))
             << notMessage.toStdString();

@@ -187,7 +187,7 @@ TEST_F(ServerSettings, UnreadableFileRaisesTheReadersError)
         TqzServerObject settings;
         FAIL() << "a broken settings file was read";
     } catch (const EqzError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML文本格式不正确（第1行"))) << e.message().toStdString();
     }
 }
 

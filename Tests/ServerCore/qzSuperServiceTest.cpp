@@ -8,6 +8,8 @@
 #include "DADataStreamer.h"
 #include "FailureLog.h"
 #include "DADataset.h"
+#include "DAError.h"
+#include "DATypes.h"
 #include "DASchema.h"
 #include "IBCConnection.h"
 #include "IBCError.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -427,6 +430,36 @@ TEST(ClientErrorTextTest, ClientsReadNeitherTheEnginesWordingNorTheServersPaths)
     };
     for (const auto &c : ours)
         EXPECT_EQ(TqzSuperService::ClientErrorText(EqzError(c.message)), c.text) << c.message.toStdString();
+}
+
+// The layers' English is never a client's text: a value they could not
+// convert is told in the system's words, any other failure of theirs as
+// one the log explains; the system's own texts stay as they are, codes the
+// client reads included.
+TEST(ClientErrorTextTest, ClientsReadNoLayersEnglish)
+{
+    const QString logged = QStringLiteral("服务器未能完成该操作，详细原因已记入服务器日志，请与管理员联系！");
+    const struct {
+        std::function<void()> raise;
+        QString text;
+    } cases[] = {
+        {[] { throw EIBCError(QStringLiteral("\"12x\" is not a valid integer value")); }, QStringLiteral("“12x”不是有效的整数！")},
+        {[] { throw EIBCError(QStringLiteral("\"1,5\" is not a valid floating point value")); }, QStringLiteral("“1,5”不是有效的数值！")},
+        {[] { throw EIBCError(QStringLiteral("Parameter count mismatch: the text has 2, the statement takes 3")); }, logged},
+        {[] { throw EDAConversionError(QString(100, u'9'), TDADataType::Date, QStringLiteral("'9…' is not a valid Date value")); },
+         QStringLiteral("“%1…”不是有效的日期！").arg(QString(60, u'9'))},
+        {[] { throw EDAException(QStringLiteral("Dataset 'Goods' is not open")); }, logged},
+        {[] { throw std::bad_alloc(); }, logged},
+        {[] { throw EDAException(QStringLiteral("一次最多只能读取100个数据集！")); }, QStringLiteral("一次最多只能读取100个数据集！")},
+        {[] { throw EqzError(QStringLiteral("NegativeStock")); }, QStringLiteral("NegativeStock")},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.raise();
+        } catch (const std::exception &e) {
+            EXPECT_EQ(TqzSuperService::ClientErrorText(e), c.text) << e.what();
+        }
+    }
 }
 
 TEST_F(SuperServiceTest, IdsComeFromTheGenerator)

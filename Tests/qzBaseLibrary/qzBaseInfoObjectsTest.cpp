@@ -148,7 +148,7 @@ TEST(qzBaseInfoObjects, BadTextLeavesTheListAsItWas)
             ADD_FAILURE() << "no error for " << c.xml.toStdString();
         } catch (const EqzError &e) {
             if (c.message.isEmpty())
-                EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error")));
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML文本格式不正确（第")));
             else
                 EXPECT_EQ(e.message(), c.message);
         }

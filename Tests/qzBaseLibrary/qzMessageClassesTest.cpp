@@ -189,7 +189,7 @@ TEST(qzMessageClasses, BadMessagesRaiseTheSystemsTexts)
         broker.CreatMessageObject(QStringLiteral("<MessageObjects MessageType=\"4\"><H>"));
         ADD_FAILURE() << "malformed XML read";
     } catch (const EqzError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML文本格式不正确（第")));
     }
 }
 

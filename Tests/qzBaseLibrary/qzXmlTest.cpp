@@ -97,7 +97,7 @@ TEST(qzXml, ReadsBytesByMarkOrDeclaration)
         qzXml::XmlFromBytes("<?xml version=\"1.0\" encoding=\"NO-SUCH\"?><a/>");
         FAIL() << "no error";
     } catch (const EqzError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unsupported XML encoding: NO-SUCH"));
+        EXPECT_EQ(e.message(), QStringLiteral("XML文本的编码NO-SUCH不受支持，不能读取！"));
     }
 }
 
@@ -175,7 +175,9 @@ TEST(qzXml, MalformedTextRaisesWhereItFailed)
             qzXml::XmlFromText(text);
             ADD_FAILURE() << "no error for " << text.toStdString();
         } catch (const EqzError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error at line "))) << e.message().toStdString();
+            // The user reads where, the log also the reader's reason.
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML文本格式不正确（第"))) << e.message().toStdString();
+            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("XML parse error at line "))) << e.cause().toStdString();
         }
     }
 }

@@ -144,8 +144,9 @@ void TDABusinessProcessor::ProcessDelta(TIBCConnection &connection, TDADelta &de
     for (const TDAFieldDef &f : fields) {
         const auto c = t.columns.constFind(f.Name.toUpper());
         if (c == t.columns.constEnd())
-            throw EDAException(QStringLiteral("Field %1 of delta '%2' is not a field of dataset '%3'")
-                                   .arg(f.Name, delta.LogicalName(), def.Name));
+            throw EDARequestRefused(EDARequestRefused::Reason::DeltaField, {f.Name, def.Name},
+                                    QStringLiteral("Field %1 of delta '%2' is not a field of dataset '%3'")
+                                        .arg(f.Name, delta.LogicalName(), def.Name));
         columns << *c;
     }
     QList<int> keys;
@@ -154,7 +155,9 @@ void TDABusinessProcessor::ProcessDelta(TIBCConnection &connection, TDADelta &de
     for (int i = 0; i < delta.Count(); ++i) {
         const TDADeltaChange &c = delta.Change(i);
         if (!(allowed & changeBit(c.ChangeType)))
-            throw EDAException(QStringLiteral("Delta '%1': an %2 is not allowed here").arg(delta.LogicalName(), changeName(c.ChangeType)));
+            throw EDARequestRefused(EDARequestRefused::Reason::ChangeKind, {def.Name, changeName(c.ChangeType)},
+                                    QStringLiteral("Delta '%1': an %2 is not allowed here")
+                                        .arg(delta.LogicalName(), changeName(c.ChangeType)));
         if (c.ChangeType == TDAChangeType::Insert)
             continue;
         if (keys.isEmpty())
@@ -162,8 +165,9 @@ void TDABusinessProcessor::ProcessDelta(TIBCConnection &connection, TDADelta &de
                                    .arg(def.Name, changeName(c.ChangeType)));
         for (int k = 0; k < keys.size(); ++k) {
             if (keys[k] < 0 || TDAValue::IsNull(c.OldValues.value(keys[k])))
-                throw EDAException(QStringLiteral("Delta '%1': an %2 without a value of key field %3")
-                                       .arg(delta.LogicalName(), changeName(c.ChangeType), t.keyFields[k]));
+                throw EDARequestRefused(EDARequestRefused::Reason::NoKeyValue, {def.Name, t.keyFields[k]},
+                                        QStringLiteral("Delta '%1': an %2 without a value of key field %3")
+                                            .arg(delta.LogicalName(), changeName(c.ChangeType), t.keyFields[k]));
         }
     }
 
@@ -246,16 +250,20 @@ void TDABusinessProcessor::ProcessDelta(TIBCConnection &connection, TDADelta &de
                     keyCondition(&q, c);
                     q.ExecSQL();
                     if (q.RowsAffected() == 0)
-                        throw EDAException(QStringLiteral("Update failed: no row of %1 has %2; it may have been deleted meanwhile")
-                                               .arg(def.TargetTable, keyText(c)));
+                        throw EDARequestRefused(
+                            EDARequestRefused::Reason::RowGone, {def.TargetTable, changeName(c.ChangeType)},
+                            QStringLiteral("Update failed: no row of %1 has %2; it may have been deleted meanwhile")
+                                .arg(def.TargetTable, keyText(c)));
                 }
             } else {
                 TIBCQuery &q = statement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.table, keyCondition(nullptr, c)));
                 keyCondition(&q, c);
                 q.ExecSQL();
                 if (q.RowsAffected() == 0)
-                    throw EDAException(QStringLiteral("Delete failed: no row of %1 has %2; it may have been deleted meanwhile")
-                                           .arg(def.TargetTable, keyText(c)));
+                    throw EDARequestRefused(
+                        EDARequestRefused::Reason::RowGone, {def.TargetTable, changeName(c.ChangeType)},
+                        QStringLiteral("Delete failed: no row of %1 has %2; it may have been deleted meanwhile")
+                            .arg(def.TargetTable, keyText(c)));
             }
             c.Status = TDAChangeStatus::Resolved;
             c.Message.clear();

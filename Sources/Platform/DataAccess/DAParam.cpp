@@ -33,7 +33,8 @@ TDAParam &TDAParamList::ByName(const QString &name)
 {
     if (TDAParam *p = Find(name))
         return *p;
-    throw EDAException(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw EDARequestRefused(EDARequestRefused::Reason::NoSuchParameter, {name},
+                            QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
 TDAParam &TDAParamList::Add(const TDAParamDef &def)

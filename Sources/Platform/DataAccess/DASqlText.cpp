@@ -187,8 +187,9 @@ QString PlaceCondition(const QString &sql, const QString &condition, const QStri
     if (condition.isEmpty())
         return sql;
     if (ClausePos(sql, {"UNION"}) >= 0)
-        throw EDAException(QStringLiteral("Dataset '%1': a statement with UNION takes conditions only at {Where}")
-                               .arg(statementName));
+        throw EDARequestRefused(
+            EDARequestRefused::Reason::UnionCondition, {statementName},
+            QStringLiteral("Dataset '%1': a statement with UNION takes conditions only at {Where}").arg(statementName));
     const int where = ClausePos(sql, {"WHERE"});
     const int end = ClausePos(sql, {"GROUP", "HAVING", "PLAN", "ORDER", "ROWS", "OFFSET", "FETCH", "FOR", "RETURNING"},
                               std::max(where, 0));

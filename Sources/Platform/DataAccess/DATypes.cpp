@@ -18,8 +18,8 @@ static_assert(sizeof kTypeNames / sizeof *kTypeNames == kDALastDataType + 1);
 
 [[noreturn]] void invalid(const QVariant &value, TDADataType type)
 {
-    throw EDAException(QStringLiteral("'%1' is not a valid %2 value")
-                           .arg(TDAValue::ToString(value), TDADataTypeName(type)));
+    const QString text = TDAValue::ToString(value);
+    throw EDAConversionError(text, type, QStringLiteral("'%1' is not a valid %2 value").arg(text, TDADataTypeName(type)));
 }
 
 bool isIntegral(int typeId)

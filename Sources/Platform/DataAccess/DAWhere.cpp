@@ -4,9 +4,13 @@
 #include "DASqlText_p.h"
 #include "DATypes.h"
 #include "DAXml_p.h"
+#include "XmlLimitedReader.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,9 +51,9 @@ const QSet<QString> &refusedAnywhere()
     return words;
 }
 
-[[noreturn]] void refuse(const QString &what, const QString &text)
+[[noreturn]] void refuse(EDARequestRefused::Reason reason, const QString &what, const QString &text)
 {
-    throw EDAException(QStringLiteral("Invalid %1: %2").arg(what, text));
+    throw EDARequestRefused(reason, {text}, QStringLiteral("Invalid %1: %2").arg(what, text));
 }
 
 // Splits at top-level commas, keeping quoted parts whole; an item beyond
@@ -110,7 +114,7 @@ QVariant parseListItem(const QString &item, const QString &text)
         const QString inner = item.mid(1, item.size() - 2);
         // Inside, a quote only as a doubled pair.
         if (QString(inner).remove(QStringLiteral("''")).contains(u'\''))
-            refuse(QStringLiteral("IN list"), text);
+            refuse(EDARequestRefused::Reason::InList, QStringLiteral("IN list"), text);
         return QString(inner).replace(QStringLiteral("''"), QStringLiteral("'"));
     }
     bool ok = false;
@@ -121,7 +125,7 @@ QVariant parseListItem(const QString &item, const QString &text)
         return TDAValue::Coerce(item, TDADataType::Decimal,
                                 item.contains(u'.') ? int(item.size() - item.indexOf(u'.') - 1) : 0);
     } catch (const EDAException &) {
-        refuse(QStringLiteral("IN list"), text);
+        refuse(EDARequestRefused::Reason::InList, QStringLiteral("IN list"), text);
     }
 }
 
@@ -142,7 +146,7 @@ QVariantList inValues(const QVariant &value)
     QString text = value.toString().trimmed();
     const DASqlText::Scan scan = DASqlText::ScanText(text);
     if (scan.Semicolon || scan.Comment || scan.Unclosed || scan.Unbalanced || scan.Parameter || !scan.Words.isEmpty())
-        refuse(QStringLiteral("IN list"), text);
+        refuse(EDARequestRefused::Reason::InList, QStringLiteral("IN list"), text);
     if (text.startsWith(u'(') && text.endsWith(u')'))
         text = text.mid(1, text.size() - 2).trimmed();
     QVariantList list;
@@ -181,17 +185,17 @@ void TDAWhere::Clear()
 void TDAWhere::CheckFieldName(const QString &field)
 {
     if (!DASqlText::IsIdentifierPath(field))
-        refuse(QStringLiteral("field name"), field);
+        refuse(EDARequestRefused::Reason::FieldName, QStringLiteral("field name"), field);
 }
 
 void TDAWhere::CheckConditionText(const QString &text)
 {
     const DASqlText::Scan scan = DASqlText::ScanText(text);
     if (scan.Semicolon || scan.Comment || scan.Unclosed || scan.Unbalanced || scan.Parameter)
-        refuse(QStringLiteral("condition"), text);
+        refuse(EDARequestRefused::Reason::Condition, QStringLiteral("condition"), text);
     for (const DASqlText::Word &w : scan.Words) {
         if (refusedAnywhere().contains(w.Upper) || (w.Depth == 0 && topLevelRefused().contains(w.Upper)))
-            refuse(QStringLiteral("condition"), text);
+            refuse(EDARequestRefused::Reason::Condition, QStringLiteral("condition"), text);
     }
 }
 
@@ -200,15 +204,15 @@ void TDAWhere::CheckOrderBy(const QString &orderBy)
     const DASqlText::Scan scan = DASqlText::ScanText(orderBy);
     if (scan.Semicolon || scan.Comment || scan.Unclosed || scan.Parameter || orderBy.contains(u'(')
         || orderBy.contains(u')') || orderBy.trimmed().isEmpty())
-        refuse(QStringLiteral("order"), orderBy);
+        refuse(EDARequestRefused::Reason::Order, QStringLiteral("order"), orderBy);
     for (const QString &item : splitList(orderBy)) {
         const QStringList words = splitWords(item);
         if (words.isEmpty())
-            refuse(QStringLiteral("order"), orderBy);
+            refuse(EDARequestRefused::Reason::Order, QStringLiteral("order"), orderBy);
         bool number = false;
         words[0].toUInt(&number);
         if (!number && !DASqlText::IsIdentifierPath(words[0]))
-            refuse(QStringLiteral("order"), orderBy);
+            refuse(EDARequestRefused::Reason::Order, QStringLiteral("order"), orderBy);
         int i = 1;
         if (i < words.size()) {
             const QString w = words[i].toUpper();
@@ -219,7 +223,7 @@ void TDAWhere::CheckOrderBy(const QString &orderBy)
             && (words[i + 1].toUpper() == u"FIRST" || words[i + 1].toUpper() == u"LAST"))
             i += 2;
         if (i != words.size())
-            refuse(QStringLiteral("order"), orderBy);
+            refuse(EDARequestRefused::Reason::Order, QStringLiteral("order"), orderBy);
     }
 }
 
@@ -281,11 +285,18 @@ constexpr int kMaxXmlDepth = 32;
 // <Condition> and its <Value>.
 constexpr int kMaxXmlElementDepth = kMaxXmlDepth + 3;
 
-TDAWhereOperator xmlOperator(const QDomElement &e)
+using TDAReason = EDARequestRefused::Reason;
+
+[[noreturn]] void refuseXml(TDAReason reason, const QStringList &subjects, const QString &message)
+{
+    throw EDARequestRefused(reason, subjects, QStringLiteral("Invalid where clause: %1").arg(message));
+}
+
+TDAWhereOperator xmlOperator(const QXmlStreamAttributes &attributes)
 {
     static const char *const names[] = {"Equal", "NotEqual", "Greater", "Less", "GreaterOrEqual", "LessOrEqual",
                                         "Like", "In", "Containing", "IsNull", "IsNotNull"};
-    const QString text = e.attribute(QStringLiteral("Operator")).trimmed();
+    const QString text = attributes.value(QLatin1StringView("Operator")).trimmed().toString();
     bool number = false;
     const int code = text.toInt(&number);
     if (number && code >= 0 && code <= int(TDAWhereOperator::IsNotNull))
@@ -294,70 +305,184 @@ TDAWhereOperator xmlOperator(const QDomElement &e)
         if (text.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
             return TDAWhereOperator(i);
     }
-    refuse(QStringLiteral("where operator"), text);
+    refuseXml(TDAReason::WhereOperator, {text}, QStringLiteral("operator '%1'").arg(text));
 }
 
-QVariant xmlValue(const QDomElement &v)
+// The clause read in one pass of the limited reader, each condition added
+// as its element ends: no tree of the document is built, and the bounds
+// are held as the elements come.
+class WhereXmlReader
 {
-    bool ok = true;
-    if (v.hasAttribute(QStringLiteral("Null")) && DAXml::BoolText(v.attribute(QStringLiteral("Null")), &ok) && ok)
-        return QVariant();
-    if (!ok)
-        refuse(QStringLiteral("where value"), v.attribute(QStringLiteral("Null")));
-    const TDADataType type = v.hasAttribute(QStringLiteral("Type")) ? DAXml::Type(v) : TDADataType::String;
-    const QString text = v.text();
-    return TDAValue::Coerce(text, type, text.contains(u'.') ? int(text.size() - text.indexOf(u'.') - 1) : 0);
-}
+public:
+    WhereXmlReader(const QString &xml, TDAWhere &where) : m_reader(xml, kMaxXmlElementDepth), m_where(where) {}
 
-void addXmlItems(TDAWhere &where, const QDomElement &parent, TDAWhereJoin join, int depth)
-{
-    if (depth > kMaxXmlDepth)
-        refuse(QStringLiteral("where clause"), QStringLiteral("nested too deep"));
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString tag = e.tagName();
+    void Read()
+    {
+        for (QXmlStreamReader::TokenType token; (token = m_reader.ReadNext()) != QXmlStreamReader::Invalid;) {
+            QXmlStreamReader &stream = m_reader.Stream();
+            if (token == QXmlStreamReader::StartElement)
+                start(stream.name(), stream.attributes());
+            else if (token == QXmlStreamReader::EndElement)
+                end();
+            else if (token == QXmlStreamReader::Characters && m_inValue)
+                m_text += stream.text();
+        }
+        if (m_reader.Depth() > kMaxXmlElementDepth)
+            refuseXml(TDAReason::WhereNesting, {QString::number(kMaxXmlDepth)}, QStringLiteral("nested too deep"));
+        if (!m_reader.Refusal().isEmpty())
+            throw EDAException(m_reader.Refusal());
+        if (m_reader.Failed())
+            refuseXml(TDAReason::WhereXml,
+                      {QString::number(m_reader.ErrorLine()), QString::number(m_reader.ErrorColumn())},
+                      QStringLiteral("%1 (line %2, column %3)")
+                          .arg(m_reader.ErrorString())
+                          .arg(m_reader.ErrorLine())
+                          .arg(m_reader.ErrorColumn()));
+    }
+
+private:
+    void start(QStringView tag, const QXmlStreamAttributes &attributes)
+    {
+        if (m_joins.empty()) {
+            if (tag != u"Where")
+                refuseXml(TDAReason::WhereRoot, {tag.toString()}, QStringLiteral("the root is <%1>").arg(tag));
+            m_joins.push_back(TDAWhereJoin::And);
+            return;
+        }
+        if (m_inValue)
+            refuseElement(tag);
+        if (m_inCondition) {
+            if (tag != u"Value")
+                refuseElement(tag);
+            if (++m_values > TDAWhere::MaxXmlValues)
+                throw EDAException(
+                    QStringLiteral("一个查询条件的XML文本最多只能有%1个值！").arg(TDAWhere::MaxXmlValues));
+            startValue(attributes);
+            return;
+        }
+        if (tag != u"Condition" && tag != u"And" && tag != u"Or")
+            refuseElement(tag);
+        if (++m_conditions > TDAWhere::MaxXmlConditions)
+            throw EDAException(QStringLiteral("一个查询条件的XML文本最多只能有%1个条件和括号！")
+                                   .arg(TDAWhere::MaxXmlConditions));
+        const TDAWhereJoin join = m_joins.back();
         if (tag == u"Condition") {
-            const TDAWhereOperator op = xmlOperator(e);
-            const QList<QDomElement> values = DAXml::Children(e, QStringLiteral("Value"));
-            QVariant value;
-            if (op == TDAWhereOperator::In) {
-                if (values.size() > kMaxInValues)
-                    refuseInValues();
-                QVariantList list;
-                for (const QDomElement &v : values)
-                    list << xmlValue(v);
-                value = list;
-            } else if (op != TDAWhereOperator::IsNull && op != TDAWhereOperator::IsNotNull) {
-                if (values.size() != 1)
-                    refuse(QStringLiteral("where condition"),
-                           QStringLiteral("%1 takes one value").arg(e.attribute(QStringLiteral("Field"))));
-                value = xmlValue(values.first());
-            }
-            where.AddCondition(e.attribute(QStringLiteral("Field")), op, value, join);
-        } else if (tag == u"And" || tag == u"Or") {
-            where.OpenBracket(join);
-            addXmlItems(where, e, tag == u"And" ? TDAWhereJoin::And : TDAWhereJoin::Or, depth + 1);
-            where.CloseBracket();
-        } else {
-            refuse(QStringLiteral("where element"), tag);
+            m_inCondition = true;
+            m_conditionJoin = join;
+            m_field = attributes.value(QLatin1StringView("Field")).toString();
+            m_op = xmlOperator(attributes);
+            m_list.clear();
+            return;
+        }
+        if (int(m_joins.size()) > kMaxXmlDepth)
+            refuseXml(TDAReason::WhereNesting, {QString::number(kMaxXmlDepth)}, QStringLiteral("nested too deep"));
+        m_where.OpenBracket(join);
+        m_joins.push_back(tag == u"And" ? TDAWhereJoin::And : TDAWhereJoin::Or);
+    }
+
+    void startValue(const QXmlStreamAttributes &attributes)
+    {
+        m_inValue = true;
+        m_text.clear();
+        m_null = false;
+        if (attributes.hasAttribute(QLatin1StringView("Null"))) {
+            const QString null = attributes.value(QLatin1StringView("Null")).toString();
+            bool ok = true;
+            m_null = DAXml::BoolText(null, &ok);
+            if (!ok)
+                throw EDAConversionError(null, TDADataType::Boolean,
+                                         QStringLiteral("'%1' is not a valid Boolean value").arg(null));
+        }
+        m_type = TDADataType::String;
+        if (attributes.hasAttribute(QLatin1StringView("Type"))) {
+            const QString type = attributes.value(QLatin1StringView("Type")).trimmed().toString();
+            m_type = TDADataTypeFromName(type);
+            if (m_type == TDADataType::Unknown)
+                refuseXml(TDAReason::WhereValueType, {type}, QStringLiteral("unknown data type '%1'").arg(type));
         }
     }
-}
+
+    void end()
+    {
+        if (m_inValue) {
+            m_inValue = false;
+            m_list << (m_null ? QVariant()
+                              : TDAValue::Coerce(m_text, m_type,
+                                                 m_text.contains(u'.')
+                                                     ? int(m_text.size() - m_text.indexOf(u'.') - 1)
+                                                     : 0));
+            return;
+        }
+        if (m_inCondition) {
+            m_inCondition = false;
+            m_where.AddCondition(m_field, m_op, conditionValue(), m_conditionJoin);
+            return;
+        }
+        m_joins.pop_back();
+        if (!m_joins.empty())
+            m_where.CloseBracket();
+    }
+
+    // The values of the condition as its operator takes them.
+    QVariant conditionValue()
+    {
+        switch (m_op) {
+        case TDAWhereOperator::In:
+            if (m_list.size() > kMaxInValues)
+                refuseInValues();
+            return std::exchange(m_list, {});
+        case TDAWhereOperator::IsNull:
+        case TDAWhereOperator::IsNotNull:
+            if (m_list.isEmpty())
+                return {};
+            break;
+        default:
+            if (m_list.size() == 1)
+                return m_list.first();
+            break;
+        }
+        refuseXml(TDAReason::WhereValueCount, {m_field},
+                  QStringLiteral("%1 takes %2").arg(m_field, m_op == TDAWhereOperator::IsNull || m_op == TDAWhereOperator::IsNotNull
+                                                                  ? QStringLiteral("no value")
+                                                                  : QStringLiteral("one value")));
+    }
+
+    [[noreturn]] void refuseElement(QStringView tag)
+    {
+        refuseXml(TDAReason::WhereElement, {tag.toString()}, QStringLiteral("element <%1>").arg(tag));
+    }
+
+    XmlLimitedReader m_reader;
+    TDAWhere &m_where;
+    // The join of the children of each element open that holds conditions
+    // (<Where> and the brackets).
+    std::vector<TDAWhereJoin> m_joins;
+    int m_conditions = 0, m_values = 0;
+    // The condition being read, and its values so far.
+    bool m_inCondition = false;
+    TDAWhereJoin m_conditionJoin = TDAWhereJoin::And;
+    QString m_field;
+    TDAWhereOperator m_op = TDAWhereOperator::Equal;
+    QVariantList m_list;
+    // The value being read.
+    bool m_inValue = false, m_null = false;
+    TDADataType m_type = TDADataType::String;
+    QString m_text;
+};
 
 } // namespace
 
 TDAWhere &TDAWhere::AddXml(const QString &xml)
 {
+    // The size first: a text of the whole message costs nothing more.
+    if (xml.size() > MaxXmlLength)
+        throw EDAException(QStringLiteral("一个查询条件的XML文本最多只能有%1个字符！").arg(MaxXmlLength));
     if (xml.trimmed().isEmpty())
         return *this;
-    if (DAXml::NestsDeeperThan(xml, kMaxXmlElementDepth))
-        refuse(QStringLiteral("where clause"), QStringLiteral("nested too deep"));
-    const QDomElement root = DAXml::Parse(xml, QStringLiteral("where clause")).documentElement();
-    if (root.tagName() != u"Where")
-        refuse(QStringLiteral("where clause"), QStringLiteral("the root is <%1>").arg(root.tagName()));
     // Built aside, so that a refused document leaves this clause as it was.
     TDAWhere added;
     added.OpenBracket();
-    addXmlItems(added, root, TDAWhereJoin::And, 0);
+    WhereXmlReader(xml, added).Read();
     added.CloseBracket();
     m_pieces << added.m_pieces;
     return *this;

@@ -74,8 +74,15 @@ public:
     //     </Or>
     //   </Where>
     // Fields are checked and values bound as AddCondition does; anything
-    // else raises EDAException. An empty text adds nothing.
+    // else raises EDAException (EDARequestRefused, EDAConversionError). An
+    // empty text adds nothing. The text is read in one pass and held to
+    // its bounds before and as it is read: MaxXmlLength characters,
+    // MaxXmlConditions conditions and brackets, MaxXmlValues values, and
+    // brackets nested 32 deep.
     TDAWhere &AddXml(const QString &xml);
+    static constexpr qsizetype MaxXmlLength = 1024 * 1024;
+    static constexpr int MaxXmlConditions = 1000;
+    static constexpr int MaxXmlValues = 2000;
     TDAWhere &OpenBracket(TDAWhereJoin join = TDAWhereJoin::And);
     TDAWhere &CloseBracket();
 

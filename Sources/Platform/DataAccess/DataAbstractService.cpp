@@ -26,6 +26,13 @@ const QString kNotificationValue = QStringLiteral("DataChangeNotification");
     throw EDAException(text);
 }
 
+// A field a client named that the dataset does not have.
+[[noreturn]] void refuseNoField(const QString &dataset, const QString &field)
+{
+    throw EDARequestRefused(EDARequestRefused::Reason::NoSuchField, {dataset, field},
+                            QStringLiteral("Dataset '%1' has no field %2").arg(dataset, field));
+}
+
 // What the service's settings keep from clients.
 [[noreturn]] void refuseForClients(EDAServiceRefusal::Kind kind)
 {
@@ -212,7 +219,7 @@ std::unique_ptr<TDADataTable> project(TDADataset &source, const QStringList &nam
     for (const QString &name : names) {
         const int index = source.Fields().IndexOf(name);
         if (index < 0)
-            refuse(QStringLiteral("Dataset '%1' has no field %2").arg(source.LogicalName(), name));
+            refuseNoField(source.LogicalName(), name);
         if (!columns.contains(index)) {
             columns << index;
             table->AddField(source.Field(index).Def());
@@ -302,7 +309,8 @@ QVariant DAVariant::ToRemote(const QVariant &value)
     case QMetaType::QDate: return QVariant::fromValue(RODateTime::fromDateTime(value.toDate()));
     case QMetaType::QTime: return QVariant::fromValue(RODateTime::fromDateTime(QDate(1899, 12, 30), value.toTime()));
     case QMetaType::QByteArray:
-        throw EDAException(QStringLiteral("A binary value cannot be carried in a parameter"));
+        throw EDARequestRefused(EDARequestRefused::Reason::BinaryParameter, {},
+                                QStringLiteral("A binary value cannot be carried in a parameter"));
     default: break;
     }
     if (value.typeId() == qMetaTypeId<TIBCDecimal>()) {
@@ -465,8 +473,9 @@ void TDataAbstractService::ProcessDeltas(QList<TDADelta *> &deltas)
         });
         if (it == fProcessors.end()) {
             if (!fAutoCreateProcessors)
-                refuse(QStringLiteral("Dataset '%1' cannot be updated: it has no business processor")
-                           .arg(delta->LogicalName()));
+                throw EDARequestRefused(
+                    EDARequestRefused::Reason::NotUpdatable, {delta->LogicalName()},
+                    QStringLiteral("Dataset '%1' cannot be updated: it has no business processor").arg(delta->LogicalName()));
             TDABusinessProcessor &made = AddBusinessProcessor(delta->LogicalName());
             if (OnBusinessProcessorAutoCreated)
                 OnBusinessProcessorAutoCreated(*this, made);
@@ -520,7 +529,8 @@ QString TDataAbstractService::GetSchema(const QString &aFilter)
         const TDASchemaDataTable *d = schema.FindDataset(name);
         const TDASchemaCommand *c = schema.FindCommand(name);
         if (!d && !c)
-            refuse(QStringLiteral("The schema has no dataset or command named '%1'").arg(name));
+            throw EDANotInSchema(EDANotInSchema::Kind::Dataset, name,
+                                 QStringLiteral("The schema has no dataset or command named '%1'").arg(name));
         if (d)
             datasets << d;
         if (c)
@@ -589,7 +599,7 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
                 if (v5->Sorting && !v5->Sorting->FieldName.trimmed().isEmpty()) {
                     const QString field = v5->Sorting->FieldName.trimmed();
                     if (ds.Fields().IndexOf(field) < 0)
-                        refuse(QStringLiteral("Dataset '%1' has no field %2").arg(ds.LogicalName(), field));
+                        refuseNoField(ds.LogicalName(), field);
                     ds.Where().SetOrderBy(field + (v5->Sorting->SortDirection == ColumnSortDirection::Descending
                                                        ? QStringLiteral(" DESC")
                                                        : QStringLiteral(" ASC")));
@@ -671,7 +681,8 @@ qint32 TDataAbstractService::ExecuteCommandEx(const QString &aCommandName, const
     // The others serve the server's own code, which checks and locks
     // around them.
     if (!definition.ClientCallable)
-        refuse(QStringLiteral("Command '%1' is not run for clients").arg(definition.Name));
+        throw EDARequestRefused(EDARequestRefused::Reason::CommandNotForClients, {definition.Name},
+                                QStringLiteral("Command '%1' is not run for clients").arg(definition.Name));
     TDACommand command(Connection(), definition);
     setParams(command.Params(), aInputParameters);
     const qint64 rows = command.Execute();

@@ -116,6 +116,7 @@ void TIBCQuery::Private::syncText()
             old.emplace(p->data.name.toUpper(), std::move(p));
     }
     params.clear();
+    paramIndex.clear();
     positions.clear();
     const ReadText *read = paramCheck ? &readText(text) : nullptr;
     namedParams = read && !read->module;
@@ -124,6 +125,8 @@ void TIBCQuery::Private::syncText()
         execText = parsedParams.sql;
         positions = parsedParams.positions;
         for (const QString &name : parsedParams.names) {
+            if (!name.isEmpty())
+                paramIndex.insert(name.toCaseFolded(), int(params.size()));
             auto it = name.isEmpty() ? old.end() : old.find(name.toUpper());
             if (it != old.end()) {
                 params.push_back(std::move(it->second));
@@ -266,6 +269,7 @@ void TIBCQuery::Private::prepare()
                                 .arg(inCount));
     } else if (params.size() != inCount) {
         params.clear();
+        paramIndex.clear();
         positions.clear();
         for (unsigned i = 0; i < inCount; ++i) {
             params.push_back(std::make_unique<ParamSlot>());
@@ -880,11 +884,8 @@ TIBCParam &TIBCQuery::Param(int index)
 TIBCParam *TIBCQuery::FindParam(const QString &name)
 {
     d->syncText();
-    for (auto &p : d->params) {
-        if (!p->data.name.isEmpty() && p->data.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &p->api;
-    }
-    return nullptr;
+    const auto it = d->paramIndex.constFind(name.toCaseFolded());
+    return it == d->paramIndex.constEnd() ? nullptr : &d->params[size_t(*it)]->api;
 }
 
 TIBCParam &TIBCQuery::ParamByName(const QString &name)

@@ -54,6 +54,10 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     bool namedParams = false;
     std::vector<int> positions;
     std::vector<std::unique_ptr<ParamSlot>> params;
+    // The named parameters' places in params by their case-folded names, so
+    // that binding a statement's thousands of values by name takes each at
+    // once.
+    QHash<QString, int> paramIndex;
 
     // The prepared statement.
     IBCApi::Status status;

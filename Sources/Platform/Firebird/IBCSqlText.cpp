@@ -1,5 +1,7 @@
 #include "IBCSqlText.h"
 
+#include <QtCore/QHash>
+
 namespace IBCSqlText {
 
 namespace {
@@ -74,6 +76,7 @@ ParsedParams ParseParams(const QString &sql)
 {
     ParsedParams out;
     out.sql.reserve(sql.size());
+    QHash<QString, int> indexOf;
     const int n = int(sql.size());
     int i = 0;
     while (i < n) {
@@ -115,15 +118,12 @@ ParsedParams ParseParams(const QString &sql)
                 ++j;
             name = sql.mid(i + 1, j - i - 1);
         }
-        int index = -1;
-        for (int k = 0; k < out.names.size(); ++k) {
-            if (!out.names.at(k).isEmpty() && out.names.at(k).compare(name, Qt::CaseInsensitive) == 0) {
-                index = k;
-                break;
-            }
-        }
+        // A name met before (without regard to case) is the same parameter.
+        const QString key = name.toCaseFolded();
+        int index = indexOf.value(key, -1);
         if (index < 0) {
             index = int(out.names.size());
+            indexOf.insert(key, index);
             out.names << name;
         }
         out.positions.push_back(index);

@@ -220,7 +220,9 @@ void dropIndentation(QDomElement &e)
 
 [[noreturn]] void raiseParseError(qint64 line, qint64 column, const QString &reason)
 {
-    throw EXmlError(QStringLiteral("XML parse error at line %1, column %2: %3").arg(line).arg(column).arg(reason));
+    throw EXmlError(EXmlError::Kind::Malformed,
+                    QStringLiteral("XML parse error at line %1, column %2: %3").arg(line).arg(column).arg(reason), line,
+                    column);
 }
 
 // The encoding named by a declaration at the start of the text; empty when none.
@@ -332,7 +334,7 @@ QDomDocument XmlFromText(const QString &text)
         }
     }
     if (!limited.Refusal().isEmpty())
-        throw EXmlError(limited.Refusal());
+        throw EXmlError(EXmlError::Kind::Refused, limited.Refusal());
     if (limited.Failed())
         raiseParseError(limited.ErrorLine(), limited.ErrorColumn(), limited.ErrorString());
     return document;
@@ -354,7 +356,8 @@ QDomDocument XmlFromBytes(const QByteArray &bytes)
         return XmlFromText(AnsiCodePage::toUnicode(bytes));
     QStringDecoder decoder(encoding.toLatin1().constData());
     if (!decoder.isValid())
-        throw EXmlError(QStringLiteral("Unsupported XML encoding: %1").arg(encoding));
+        throw EXmlError(EXmlError::Kind::Encoding, QStringLiteral("Unsupported XML encoding: %1").arg(encoding), 0, 0,
+                        encoding);
     return XmlFromText(decoder(bytes));
 }
 

@@ -33,11 +33,27 @@
 
 namespace XmlText {
 
-// A text that cannot be read; what() is the reason in UTF-8.
+// A text that cannot be read; what() is the reason in UTF-8. Why: not
+// well-formed (where: line and column from 1), beyond the reader's limits
+// (XmlLimitedReader's refusal), or of an encoding not read (its name in
+// Encoding()).
 class EXmlError : public std::runtime_error
 {
 public:
-    explicit EXmlError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    enum class Kind { Malformed, Refused, Encoding };
+    EXmlError(Kind kind, const QString &message, qint64 line = 0, qint64 column = 0, const QString &encoding = {})
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_line(line), m_column(column), m_encoding(encoding)
+    {
+    }
+    Kind Why() const { return m_kind; }
+    qint64 Line() const { return m_line; }
+    qint64 Column() const { return m_column; }
+    const QString &Encoding() const { return m_encoding; }
+
+private:
+    Kind m_kind;
+    qint64 m_line, m_column;
+    QString m_encoding;
 };
 
 // The encodings the system declares.

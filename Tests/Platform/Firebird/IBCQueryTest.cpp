@@ -5,6 +5,7 @@
 #include "IBCTransaction.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 
 #include <chrono>
 #include <thread>
@@ -152,6 +153,27 @@ TEST_F(FirebirdTest, NamedParameterMayRepeatAndColonsInTextStayText)
     EXPECT_EQ(q.FieldByName(QStringLiteral("T")).AsString(), QStringLiteral("a:NAME镕镕"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("S")).AsInteger(), 42);
     EXPECT_THROW(q.ParamByName(QStringLiteral("MISSING")), EIBCError);
+}
+
+// A text of the engine's most parameters (32,767) is read and its
+// parameters found by name in a moment: reading it and each look-up once
+// went over every name before, so 30,000 took the square of that.
+TEST_F(FirebirdTest, ParametersOfALongTextAreFoundByNameAtOnce)
+{
+    auto c = goodsDatabase();
+    constexpr int kCount = 30000;
+    QStringList names;
+    for (int i = 0; i < kCount; ++i)
+        names << QStringLiteral(":P%1").arg(i);
+    TIBCQuery q(*c);
+    q.SetSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE 1 IN (%1, :p0)").arg(names.join(u',')));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(q.ParamCount(), kCount) << ":p0 is :P0";
+    for (int i = kCount - 1; i >= 0; --i)
+        ASSERT_NE(q.FindParam(QStringLiteral("p%1").arg(i)), nullptr) << i;
+    EXPECT_EQ(q.FindParam(QStringLiteral("P%1").arg(kCount)), nullptr);
+    EXPECT_LT(took.elapsed(), 1000) << "ms to read the text and find each parameter";
 }
 
 TEST_F(FirebirdTest, FieldMetadataDescribesTheColumns)
