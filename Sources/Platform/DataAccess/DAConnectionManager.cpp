@@ -76,8 +76,8 @@ QString clientPoolKey(const QString &name) { return name.toUpper() + QStringLite
 
 // Marks the connections opened as the client user.
 const char *const kClientProperty = "DAClientConnection";
-// How long a call waits for a pooled connection while another call of the
-// pool opens one, before it opens one of its own.
+// How long a call waits, by default, for a pooled connection while another
+// call of the pool opens one, before it opens one of its own.
 constexpr int kGrowWaitMs = 1000;
 // How long a pooled connection to a Firebird server may stay unused before
 // it is asked whether it still works when it is handed out: a server that
@@ -111,6 +111,7 @@ struct TDAConnectionManager::Private
     QString clientPassword;
     bool pooling = true;
     int maxPoolSize = 50;
+    int growWaitMs = kGrowWaitMs;
     int timeoutSeconds = 120;
     Clock clock = steadyClock;
     std::map<QString, std::deque<Idle>> idle;
@@ -495,6 +496,18 @@ void TDAConnectionManager::SetMaxPoolSize(int size)
     d->maxPoolSize = std::max(size, 0);
 }
 
+int TDAConnectionManager::GrowWaitMilliseconds() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->growWaitMs;
+}
+
+void TDAConnectionManager::SetGrowWaitMilliseconds(int milliseconds)
+{
+    QMutexLocker lock(&d->mutex);
+    d->growWaitMs = std::max(milliseconds, 0);
+}
+
 int TDAConnectionManager::PoolTimeoutSeconds() const
 {
     QMutexLocker lock(&d->mutex);
@@ -580,7 +593,7 @@ std::shared_ptr<TIBCConnection> TDAConnectionManager::acquire(const QString &nam
             // instead of each opening its own, every one of which costs the
             // engine its start and, later, its end. A call that has waited
             // long enough opens one too.
-            const QDeadlineTimer patience(pooling ? kGrowWaitMs : 0);
+            const QDeadlineTimer patience(pooling ? d->growWaitMs : 0);
             for (;;) {
                 gen = d->generation.value(key);
                 auto it = d->idle.find(key);

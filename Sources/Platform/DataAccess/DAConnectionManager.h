@@ -110,6 +110,10 @@ public:
     void SetMaxPoolSize(int size);
     int PoolTimeoutSeconds() const; // 120
     void SetPoolTimeoutSeconds(int seconds);
+    // How long a call waits for a pooled connection that another call gives
+    // back while a third opens one, before it opens its own (1000).
+    int GrowWaitMilliseconds() const;
+    void SetGrowWaitMilliseconds(int milliseconds);
     void SetClock(Clock clock);
 
     // A connected connection of the named definition (empty name: the

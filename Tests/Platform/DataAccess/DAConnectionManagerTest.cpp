@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -291,10 +292,14 @@ TEST_F(ConnectionPoolTest, ThreadsShareThePool)
 // How many open depends on how long a caller holds one against how long one
 // takes to open, which the machine's load moves both ways (9 of 16 were seen
 // on a busy machine): what holds whatever the load is that not every caller
-// opens its own.
+// opens its own. A caller waits for a connection given back as long as one
+// is being opened, so that a machine that takes seconds to open one (all 16
+// opened their own beside a full build at the default second) does not make
+// the callers open their own for want of patience.
 TEST_F(ConnectionPoolTest, CallersAtOnceShareTheFirstConnectionsThatOpen)
 {
     constexpr int kCallers = 16;
+    manager.SetGrowWaitMilliseconds(std::numeric_limits<int>::max());
     std::atomic<int> ready{0}, failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kCallers; ++t) {
