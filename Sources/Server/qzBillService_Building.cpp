@@ -128,6 +128,22 @@ void TqzBillService::BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillI
         RequireIssuedBillId(ADestBillId, QStringLiteral("生成单据"));
     RunInTransaction(
         [&] {
+            // As the bill form's 调单 and the save after it: a new bill of
+            // the type needs its 新建, lines added to a draft its 修改 and,
+            // for another user's draft, "修改其它人单据"; the lines go only
+            // to a draft of the type they are made for.
+            const qint64 user = SessionUserId();
+            if (AIsMerge) {
+                const std::optional<TqzStoredBill> draft = ReadStoredBill(ADestBillId);
+                if (!draft)
+                    throw EqzError(QStringLiteral("要合并到的单据不存在或已审核！"));
+                if (draft->type != ADestBillTypeId)
+                    throw EqzError(QStringLiteral("要合并到的单据不是要生成的单据类型！"));
+                RequireModifyBillOf(Connection(), user, draft->maker);
+                RequireBillTypePermit(Connection(), user, draft->type, ptEdit);
+            } else {
+                RequireBillTypePermit(Connection(), user, ADestBillTypeId, ptNew);
+            }
             TDACommand build(Connection(), Schema()->CommandByName(QStringLiteral("P_BUILDBILLFROMORDERBILL")));
             build.ParamByName(QStringLiteral("ADESTBILLID")).SetValue(IdValue(ADestBillId));
             build.ParamByName(QStringLiteral("ASRCBILLID")).SetValue(IdValue(ASrcBillId));
@@ -136,6 +152,8 @@ void TqzBillService::BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillI
             build.ParamByName(QStringLiteral("ABILLMAKERID")).SetValue(IdValue(ABillMakerId));
             build.ParamByName(QStringLiteral("AISREFBILL")).SetValue(AIsRefBill ? 1 : 0);
             build.Execute();
+            // Its store houses and prices as a save holds them.
+            RequireBillPermits(ADestBillId, user);
             // A merge adds to a bill that already has its code.
             if (AIsNewBillCodeAfterSave && !AIsMerge)
                 AssignNewBillCode(ADestBillId);

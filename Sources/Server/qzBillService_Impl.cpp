@@ -104,8 +104,9 @@ ROBinary TqzBillService::NewBill(const QString &ABillTypeCode, std::unique_ptr<B
     auto info = std::make_unique<BillInfo>();
     info->BillTypeCode = ABillTypeCode;
     info->BillTypeId = BillTypeCodeToId(ABillTypeCode);
-    // Ids are 64-bit end to end: the record carries the whole id.
-    info->BillId = GetId();
+    // Ids are 64-bit end to end: the record carries the whole id, one the
+    // session was given, which the bill is saved under.
+    info->BillId = IssueId();
     const qint64 billId = info->BillId;
     ABillInfo = std::move(info);
     return GetBillData(billId, aTableNameArray);

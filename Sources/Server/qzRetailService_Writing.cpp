@@ -62,7 +62,8 @@ namespace rw = retailwriting;
 
 ROBinary TqzRetailService::NewRetailBill(qint64 &ABillId, const StringArray *)
 {
-    ABillId = GetId();
+    // The sale is saved under it: an id the session was given.
+    ABillId = IssueId();
     const auto bill = NewDataSet(QStringLiteral("Bill"));
     bill->Where().AddCondition(QStringLiteral("ID_"), TDAWhereOperator::Equal, idValue(ABillId));
     const auto lines = NewDataSet(QStringLiteral("BillDetail"));

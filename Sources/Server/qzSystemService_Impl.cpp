@@ -354,17 +354,13 @@ void TqzSystemService::ExecuteSQLWithTransaction(const QString &ASQLString)
 
 qint64 TqzSystemService::GetId()
 {
-    const qint64 id = TqzSuperService::GetId();
-    SessionObject()->IssuedIds().Add(id, id);
-    return id;
+    return IssueId();
 }
 
 qint64 TqzSystemService::GetStepId(qint32 AStep)
 {
     qzClientLimits::RequireAtMost(AStep, qzClientLimits::MaxStepIds, QStringLiteral("一次最多只能申请%1个编号！"));
-    const qint64 last = TqzSuperService::GetId(qint64(AStep));
-    SessionObject()->IssuedIds().Add(last - AStep + 1, last);
-    return last;
+    return IssueId(AStep);
 }
 
 ROBinary TqzSystemService::GetPermit(qint64 AUserId, const StringArray *)

@@ -2,6 +2,7 @@
 
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
+#include "qzIssuedIds.h"
 #include "qzPasswordHash.h"
 
 #include "DABusinessProcessor.h"
@@ -107,9 +108,10 @@ struct StoredUser
 } // namespace
 
 TqzDeltaGuard::TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId,
-                             const QString &clientUser, const TqzDeltaAuthorities &authorities)
+                             const QString &clientUser, const TqzIssuedIds *issued,
+                             const TqzDeltaAuthorities &authorities)
     : m_connection(connection), m_schema(schema), m_userId(userId), m_clientUser(clientUser.trimmed().toUpper()),
-      m_authorities(authorities)
+      m_issued(issued), m_authorities(authorities)
 {
 }
 
@@ -150,14 +152,59 @@ void TqzDeltaGuard::Check(const QList<TDADelta *> &deltas)
         checkColumnNames(*delta);
         if (const TqzDeltaAuthority *authority = authorityOf(table)) {
             authority->Check(*delta);
-            continue;
+        } else {
+            if (table == QLatin1String("VIPCARD"))
+                takePasswords(*delta);
+            else if (table == QLatin1String("GOODS"))
+                checkGoods(*delta);
+            checkGrants(*delta, table);
         }
-        if (table == QLatin1String("VIPCARD"))
-            takePasswords(*delta);
-        else if (table == QLatin1String("GOODS"))
-            checkGoods(*delta);
-        checkGrants(*delta, table);
+        checkNewIds(*delta, table);
     }
+}
+
+// The ids of a table keyed by its one column ID_ are drawn from
+// GEN_QUILLMERE_ID: a row a client makes there (or renumbers) takes an id
+// the server gave the session. One a client chose ahead of the generator
+// would make every later save that draws it fail on the row, one another
+// session was given that session's save. Tables keyed otherwise (by a pair
+// of ids, by their owner's id, by a name) hold no id of the generator's.
+void TqzDeltaGuard::checkNewIds(const TDADelta &delta, const QString &table)
+{
+    QList<int> made;
+    for (int i = 0; i < delta.Count(); ++i) {
+        const TDAChangeType type = delta.Change(i).ChangeType;
+        if (type == TDAChangeType::Insert || (type == TDAChangeType::Update && changes(delta, i, kId)))
+            made << i;
+    }
+    if (made.isEmpty() || !keyedById(table))
+        return;
+    for (const int i : made) {
+        const QVariant id = delta.HasField(kId) ? delta.NewValue(i, kId) : QVariant();
+        if (TDAValue::IsNull(id))
+            throw EqzError(QStringLiteral("表“%1”的新数据没有编号！").arg(table));
+        if (!m_issued || !m_issued->Contains(id.toLongLong()))
+            throw EqzError(QStringLiteral("表“%1”的新编号%2不是服务器分配的编号！").arg(table).arg(id.toLongLong()));
+    }
+}
+
+bool TqzDeltaGuard::keyedById(const QString &table)
+{
+    const auto known = m_keyedById.constFind(table);
+    if (known != m_keyedById.constEnd())
+        return *known;
+    QStringList key;
+    TIBCQuery segments(m_connection);
+    segments.SetSQL(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                                   "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                   "WHERE C.RDB$RELATION_NAME = :TABLE AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+    segments.ParamByName(QStringLiteral("TABLE")).SetAsString(table);
+    for (segments.Open(); !segments.Eof(); segments.Next())
+        key << segments.Field(0).AsString().toUpper();
+    segments.Close();
+    const bool byId = key == QStringList{kId};
+    m_keyedById.insert(table, byId);
+    return byId;
 }
 
 // Every check of a delta, here and in the operations, reads its fields by
@@ -290,37 +337,45 @@ TqzClientRights::~TqzClientRights()
     }
 }
 
-void TqzDeltaGuard::RecordClientUser(TIBCConnection &server, TIBCConnection &client, qint64 userId)
+qint64 TqzDeltaGuard::AttachmentOf(TIBCConnection &connection)
 {
-    const QVariant recorded = client.property(kRecordedUser);
-    if (recorded.isValid() && recorded.toLongLong() == userId)
-        return;
-    client.setProperty(kRecordedUser, QVariant());
-    qint64 attachment = 0;
-    {
-        TIBCQuery which(client);
-        which.SetSQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
-        which.Open();
-        attachment = which.Field(0).AsLargeInt();
-        which.Close();
-    }
-    // Committed on its own, whatever the server's connection has open: the
-    // client connection's next transaction reads it.
+    TIBCQuery which(connection);
+    which.SetSQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    which.Open();
+    const qint64 attachment = which.Field(0).AsLargeInt();
+    which.Close();
+    return attachment;
+}
+
+void TqzDeltaGuard::WriteCommitted(TIBCConnection &server, const std::function<void(TIBCQuery &)> &write)
+{
     TIBCTransaction own(server);
     own.StartTransaction();
     try {
-        TIBCQuery record(server);
-        record.SetTransaction(&own);
-        record.SetSQL(QStringLiteral("EXECUTE PROCEDURE P_SETCLIENTATTACHMENT(:ATTACHMENT, :USERID)"));
-        record.ParamByName(QStringLiteral("ATTACHMENT")).SetAsLargeInt(attachment);
-        record.ParamByName(QStringLiteral("USERID")).SetAsLargeInt(userId);
-        record.ExecSQL();
+        TIBCQuery query(server);
+        query.SetTransaction(&own);
+        write(query);
         own.Commit();
     } catch (...) {
         if (own.Active())
             own.Rollback();
         throw;
     }
+}
+
+void TqzDeltaGuard::RecordClientUser(TIBCConnection &server, TIBCConnection &client, qint64 userId)
+{
+    const QVariant recorded = client.property(kRecordedUser);
+    if (recorded.isValid() && recorded.toLongLong() == userId)
+        return;
+    client.setProperty(kRecordedUser, QVariant());
+    const qint64 attachment = AttachmentOf(client);
+    WriteCommitted(server, [&](TIBCQuery &record) {
+        record.SetSQL(QStringLiteral("EXECUTE PROCEDURE P_SETCLIENTATTACHMENT(:ATTACHMENT, :USERID)"));
+        record.ParamByName(QStringLiteral("ATTACHMENT")).SetAsLargeInt(attachment);
+        record.ParamByName(QStringLiteral("USERID")).SetAsLargeInt(userId);
+        record.ExecSQL();
+    });
     client.setProperty(kRecordedUser, userId);
 }
 

@@ -36,6 +36,12 @@
 //   mask on the card and in the delta.
 // - Goods' cost method (GOODS.COSTECC): not changed while the goods have
 //   stock (P_CANCHANGE_COSTECC, as the goods service's CanChangeCostEcc).
+// - Ids: a row a delta inserts into a table keyed by its id column (ID_,
+//   the table's one key column), or renumbers there, takes an id the
+//   server issued to the session (TqzIssuedIds: GetId, GetStepId, a new
+//   bill's or sale's id), whatever the table's rights and authority;
+//   "表“<table>”的新编号<id>不是服务器分配的编号！" otherwise. The tables
+//   keyed by a pair of ids, their owner's id or a name are not held so.
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -47,6 +53,8 @@
 class TDADelta;
 class TDASchema;
 class TIBCConnection;
+class TIBCQuery;
+class TqzIssuedIds;
 
 // A table whose rows an operation writes itself, with the server's rights,
 // after its check: Check raises EqzError to refuse, and may change the
@@ -88,9 +96,17 @@ public:
     static inline const QString ClientRightsVariable = QStringLiteral("QZ_CLIENTRIGHTS");
 
     // clientUser: the database user of the clients' connections, whose
-    // grants decide.
+    // grants decide; issued: the ids issued to the session (none: no new
+    // row of a table keyed by id is taken).
     TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId, const QString &clientUser,
-                  const TqzDeltaAuthorities &authorities = {});
+                  const TqzIssuedIds *issued, const TqzDeltaAuthorities &authorities = {});
+
+    // The engine's number of the connection's attachment.
+    static qint64 AttachmentOf(TIBCConnection &connection);
+    // Runs `write` with a query in a transaction of its own on the server's
+    // connection, committed whatever the connection has open, so that a
+    // client connection's next transaction reads it.
+    static void WriteCommitted(TIBCConnection &server, const std::function<void(TIBCQuery &)> &write);
 
     // Stores a card's password, in the connection's transaction: its salted
     // hash (TqzPasswordHash::StoredForm) in VIPCARDPASSWD and the mask on
@@ -168,6 +184,8 @@ private:
     void checkColumnNames(const TDADelta &delta);
     void checkGrants(const TDADelta &delta, const QString &table);
     void checkGoods(const TDADelta &delta);
+    void checkNewIds(const TDADelta &delta, const QString &table);
+    bool keyedById(const QString &table);
     void takePasswords(TDADelta &delta);
     void assume(bool client);
 
@@ -175,10 +193,13 @@ private:
     const TDASchema &m_schema;
     qint64 m_userId;
     QString m_clientUser;
+    const TqzIssuedIds *m_issued;
     TqzDeltaAuthorities m_authorities;
     std::vector<VipPassword> m_passwords;
     // By dataset (upper case): its fields (upper case) and the target
     // column each writes (empty for one that writes none).
     QHash<QString, QHash<QString, QString>> m_targetColumns;
+    // By table: whether it is keyed by its id column alone.
+    QHash<QString, bool> m_keyedById;
     bool m_client = false;
 };

@@ -428,6 +428,14 @@ qint64 TqzSuperService::GetId(qint64 count)
     return qzNewId(Connection(), count);
 }
 
+qint64 TqzSuperService::IssueId(qint64 count)
+{
+    const qint64 last = GetId(count);
+    if (TqzSessionObject *session = SessionObject())
+        session->IssuedIds().Add(last - count + 1, last);
+    return last;
+}
+
 qint64 TqzSuperService::InsertIdList(const QString &idText)
 {
     const qint64 listId = GetId();
@@ -603,6 +611,16 @@ void TqzSuperService::ClientConnectionAcquired(TIBCConnection &connection)
     TqzDeltaGuard::RecordClientUser(Connection(), connection, SessionUserId());
 }
 
+qint32 TqzSuperService::SQLExecuteCommandEx(const QString &aSQLText, const QString &aDynamicWhereXML)
+{
+    // The one way a client's own statement writes: the rows it inserts
+    // take ids issued to the session as a delta's do, which the guard
+    // triggers read from the record shown to the client connection.
+    if (AllowExecuteSQL() && SessionObject())
+        SessionObject()->IssuedIds().RecordFor(Connection(), ClientConnection());
+    return TDataAbstractService::SQLExecuteCommandEx(aSQLText, aDynamicWhereXML);
+}
+
 qint64 TqzSuperService::SessionUserId() const
 {
     return SessionObject() ? SessionObject()->UserId() : -1;
@@ -668,7 +686,7 @@ void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAu
     TDAConnectionManager *manager = ConnectionManager();
     TqzDeltaGuard guard(Connection(), CheckedSchema(), SessionUserId(),
                         manager ? manager->ClientUserName() : TDAConnectionManager::DefaultClientUserName,
-                        authorities);
+                        SessionObject() ? &SessionObject()->IssuedIds() : nullptr, authorities);
     guard.Check(deltas);
     fActiveGuard = &guard;
     try {

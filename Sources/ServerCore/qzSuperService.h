@@ -133,6 +133,10 @@ public:
     // from the answer - count + 1 to the answer are the caller's. A count
     // below 1 is refused.
     qint64 GetId(qint64 count);
+    // The same, for ids the client is given to make rows under: they are
+    // recorded as issued to the session (TqzIssuedIds), the only ids its
+    // new rows take.
+    qint64 IssueId(qint64 count = 1);
     // Stores an id list (ids separated by ";") in SELECTEDIDS for a later
     // set-based query, each id between two "~", and answers its list id
     // (a fresh id). Runs in the caller's transaction when one is open and
@@ -194,6 +198,9 @@ public:
     // They are written with the client's rights, but for the tables of
     // UpdateDataAuthorities.
     void ProcessDeltas(QList<TDADelta *> &deltas) override;
+    // A client's statement runs once the client connection was shown the
+    // ids issued to the session (TqzIssuedIds::RecordFor).
+    qint32 SQLExecuteCommandEx(const QString &aSQLText, const QString &aDynamicWhereXML) override;
 
 protected:
     // --- the frame every service is written on -------------------------------------

@@ -58,7 +58,8 @@ protected:
     // A sale of three goods saved as the bill form saves it.
     static qint64 SaveThreeLineBill()
     {
-        const qint64 id = Framework()->GetId();
+        // The bill's id and its lines' after it, as the form takes a block.
+        const qint64 id = Framework()->GetStepId(4) - 3;
         const ROBinary deltas = TestSupport::NewBillDeltas(
             id, kSale, QDateTime::currentDateTime(), kCustomer,
             {{kCola, 2, 3.0, -1}, {kWater, 1, 1.5, -1}, {kNoodles, 5, 3.5, -1}});

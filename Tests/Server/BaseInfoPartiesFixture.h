@@ -90,6 +90,8 @@ protected:
         TestSupport::UnopenBusiness(file);
         admin = std::make_unique<Client>(name, 0, QStringLiteral("超级用户"));
         clerk = std::make_unique<Client>(name, 10101, QStringLiteral("张三"));
+        for (const Client *c : {admin.get(), clerk.get()})
+            ServerTest::IssueFixedIds(c->channel->ClientID(), file);
     }
     void TearDown() override
     {

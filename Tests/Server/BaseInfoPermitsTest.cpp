@@ -91,8 +91,8 @@ TDADelta rowDelta(const QString &dataset, K kind, qint64 id, const QList<std::tu
 class BaseInfoPermits : public BillFixture
 {
 protected:
-    std::unique_ptr<ServiceClient> Administrator() { return std::make_unique<ServiceClient>(profile, kAdministrator, kAdministratorPassword); }
-    std::unique_ptr<ServiceClient> Clerk() { return std::make_unique<ServiceClient>(profile, kClerk, kClerkPassword); }
+    std::unique_ptr<ServiceClient> Administrator() { return std::make_unique<ServiceClient>(profile, kAdministrator, kAdministratorPassword, file); }
+    std::unique_ptr<ServiceClient> Clerk() { return std::make_unique<ServiceClient>(profile, kClerk, kClerkPassword, file); }
 
     // 张三's permit bits of the action, stored as the permit window stores them.
     void Grant(qint64 action, qint64 flags)
@@ -304,7 +304,7 @@ TEST_F(BaseInfoPermits, EveryKindKeepsToItsNewEditAndDeletePermitsOnEveryPath)
     } changes[] = {{K::Insert, kNew, "新建"}, {K::Update, kEdit, "修改"}, {K::Delete, kDelete, "作废"}};
     enum Path { Sql, Delta, Operation };
 
-    qint64 id = 29000000;
+    qint64 id = 290000;
     for (const auto &kind : kinds) {
         const QString table = QString::fromLatin1(kind.table), dataset = QString::fromLatin1(kind.dataset);
         for (const auto &change : changes) {

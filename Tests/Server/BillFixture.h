@@ -74,11 +74,19 @@ protected:
     std::shared_ptr<IqzBillService> LogIn(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))
     {
         const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, userId, profile, userName);
+        LogIn(client, userId, userName);
         auto bills = CoqzBillService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
         clients[bills.get()] = client;
         return bills;
     }
+    // A session of the client logged in to the test's profile, holding the
+    // fixed ids the tests give their rows (ServerTest::IssueFixedIds).
+    void LogIn(const QUuid &client, qint64 userId, const QString &userName)
+    {
+        ServerTest::LogIn(client, userId, profile, userName);
+        IssueFixedIds(client);
+    }
+    void IssueFixedIds(const QUuid &client) const { ServerTest::IssueFixedIds(client, file); }
     // The system service in the session of a client LogIn made.
     std::shared_ptr<IqzSystemService> SystemOf(const IqzBillService &bills) const
     {

@@ -65,8 +65,8 @@ protected:
         // A terminal of the repair store house for 张三's till.
         db->Exec(QStringLiteral("INSERT INTO POS (ID_, NAME_, CODE_, SHOP_ID, STOREHOUSE_ID) VALUES (?, '收银台二', '02', 2, ?)"),
                  {kOwnTerminal, kRepairStore});
-        admin = std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword);
-        clerk = std::make_unique<Client>(profile, kClerk, kClerkPassword);
+        admin = std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword, file);
+        clerk = std::make_unique<Client>(profile, kClerk, kClerkPassword, file);
     }
 
     // A named permit of 张三's ("1" grants it, "0" denies it).
@@ -682,7 +682,7 @@ TEST_F(BillPermits, NewBillsGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnT
     // An id the administrator's session was given and has not used, and
     // one of 张三's that a draft of his took.
     const qint64 othersId = admin->system->GetId();
-    const qint64 usedId = clerk->system->GetId();
+    const qint64 usedId = clerk->system->GetStepId(2) - 1; // and its line's
     clerk->bills->SaveBillData(usedId, NewBillDeltas(usedId, kPurchase, DaysAgo(0), kVendor, {{kCola, 1, 1.5, 1}}, kClerk), false);
     const qint64 next = Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) FROM RDB$DATABASE")).toLongLong() + 1;
     // His copy of the purchase and its red word's copy (made by the
@@ -700,7 +700,7 @@ TEST_F(BillPermits, NewBillsGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnT
     for (const auto &m : makings) {
         const QString notGiven = m.making + QStringLiteral("的新单据编号%1不是服务器分配的编号！");
         for (const qint64 id : {qint64(-1), qint64(0), qint64(1000000000000), std::numeric_limits<qint64>::min(),
-                                std::numeric_limits<qint64>::max(), next, next + 39, othersId, qint64(74001)})
+                                std::numeric_limits<qint64>::max(), next, next + 39, othersId})
             refusals.append({m.what, [&m, id] { m.call(id); }, notGiven.arg(id)});
         refusals.append({m.what, [&m, usedId] { m.call(usedId); }, m.making + QStringLiteral("的新单据编号%1已有单据使用！").arg(usedId)});
     }

@@ -6,9 +6,10 @@
 // codes all different, and nothing of a call that timed out on a lock.
 //
 // The bills are purchases and sales of 可乐 in 主仓库 of the demo profile,
-// ids from 60000000 on, ten per bill (the bill and its lines); a red
-// word's copy takes an id the server gives the client's session, as the
-// bill form takes one.
+// ten ids a bill (the bill and its lines) that the server gives the
+// client's session (GetStepId), as the bill form takes them; a red word's
+// copy takes one too (GetId). The books are checked over the bills whose
+// ids came after the generator's value before the run (FirstId).
 
 #include "BillFixture.h"
 #include "TestDatabase.h"
@@ -25,7 +26,11 @@
 
 namespace BillWorkload {
 
-constexpr qint64 kFirstId = 60000000;
+// The first id the server gives after now: that of the run's first bill.
+inline qint64 FirstId(TestSupport::Database &db)
+{
+    return db.Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) + 1 FROM RDB$DATABASE")).toLongLong();
+}
 
 // What the clients did, counted over all of them.
 struct Counts
@@ -51,18 +56,18 @@ struct Client
 
 // One client's loop: until `stop`, bill after bill. A call that fails
 // because the server went away ends the loop when `tolerateGoing` is set.
-inline void Run(const Client &session, int client, const std::atomic<bool> &stop, Counts &counts,
-                bool tolerateGoing = false)
+inline void Run(const Client &session, const std::atomic<bool> &stop, Counts &counts, bool tolerateGoing = false)
 {
     IqzBillService &bills = *session.bills;
     // Every client makes at least a purchase and a sale with its red word.
     for (qint64 n = 0; n < 2 || !stop; ++n) {
-        const qint64 id = kFirstId + qint64(client) * 1000000 + n * 10;
+        qint64 id = 0;
         const bool sale = n % 2 == 1;
         const QList<BillFixture::LineSpec> lines = {{10701, sale ? 3.0 : 5.0, sale ? 3.0 : 1.9, sale ? -1 : 1},
                                                     {10701, 1, sale ? 3.1 : 2.0, sale ? -1 : 1}};
         int step = 0;
         try {
+            id = session.system->GetStepId(10) - 9;
             bills.SaveBillData(id, BillFixture::NewBillDeltas(id, sale ? 109 : 41, QDateTime::currentDateTime(),
                                                               sale ? 10803 : 10801, lines),
                                true);
@@ -104,7 +109,7 @@ inline void Run(const Client &session, int client, const std::atomic<bool> &stop
 }
 
 // The books after the run, checked on a connection of the test's own.
-inline void ExpectConsistentBooks(TestSupport::Database &db, const Counts &counts)
+inline void ExpectConsistentBooks(TestSupport::Database &db, const Counts &counts, qint64 firstId)
 {
     // Stock is the opening stock and its movements.
     const qint64 off = db.Count(QStringLiteral(
@@ -118,23 +123,23 @@ inline void ExpectConsistentBooks(TestSupport::Database &db, const Counts &count
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL B WHERE B.ID_ >= ? AND B.BILLSTATUS = 0 AND "
                                       "(EXISTS (SELECT 1 FROM STOCKIO IO WHERE IO.BILL_ID = B.ID_) OR "
                                       "EXISTS (SELECT 1 FROM CREDENCE C WHERE C.BILL_ID = B.ID_))"),
-                       {kFirstId}),
+                       {firstId}),
               0);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL B WHERE (B.ID_ >= ? OR B.SPECIAL_ID >= ?) "
                                       "AND B.BILLSTATUS IN (1, 2) AND "
                                       "ABS(COALESCE((SELECT SUM(ABS(IO.QTY)) FROM STOCKIO IO WHERE IO.BILL_ID = B.ID_), 0) "
                                       "- (SELECT SUM(ABS(D.QTY)) FROM BILLDETAIL D WHERE D.BILL_ID = B.ID_)) > 0.000001"),
-                       {kFirstId, kFirstId}),
+                       {firstId, firstId}),
               0)
         << "posted bills whose movements are not their lines";
     // Every red word has exactly one copy, every copy a red-worded source.
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL B WHERE B.ID_ >= ? AND B.BILLSTATUS = 2 AND "
                                       "(SELECT COUNT(*) FROM BILL C WHERE C.SPECIAL_ID = B.ID_) <> 1"),
-                       {kFirstId}),
+                       {firstId}),
               0);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL C JOIN BILL B ON B.ID_ = C.SPECIAL_ID "
                                       "WHERE B.ID_ >= ? AND B.BILLSTATUS <> 2"),
-                       {kFirstId}),
+                       {firstId}),
               0);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE_ FROM BILL WHERE CODE_ IS NOT NULL "
                                       "GROUP BY CODE_ HAVING COUNT(*) > 1)")),
@@ -144,7 +149,7 @@ inline void ExpectConsistentBooks(TestSupport::Database &db, const Counts &count
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BILL_ID FROM CREDENCE WHERE BILL_ID >= ? OR "
                                       "BILL_ID IN (SELECT ID_ FROM BILL WHERE SPECIAL_ID >= ?) "
                                       "GROUP BY BILL_ID HAVING ABS(SUM(DEBIT) - SUM(CREDIT)) > 0.001)"),
-                       {kFirstId, kFirstId}),
+                       {firstId, firstId}),
               0);
     // A save that timed out left no bill; a post that did not come through
     // left a draft.

@@ -95,6 +95,7 @@ protected:
         ServerTest::ListProfiles({{kProfile, file}});
         // The administrator's books, written by his operations.
         Client admin(kAdministrator, kAdministratorPassword);
+        ServerTest::IssueFixedIds(admin.channel->ClientID(), file);
         const auto post = [&](qint64 id, qint64 type, qint64 partner, double qty, double price, int inOut) {
             admin.bills->SaveBillData(
                 id, TestSupport::NewBillDeltas(id, type, QDateTime::currentDateTime(), partner, {{kCola, qty, price, inOut}}),

@@ -128,8 +128,8 @@ protected:
         db->Exec(QStringLiteral("INSERT INTO SYSLOG (ID_, LOGTEXT) VALUES (29101, '开账')"));
     }
 
-    std::unique_ptr<Client> Administrator() { return std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword); }
-    std::unique_ptr<Client> Clerk() { return std::make_unique<Client>(profile, kClerk, kClerkPassword); }
+    std::unique_ptr<Client> Administrator() { return std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword, file); }
+    std::unique_ptr<Client> Clerk() { return std::make_unique<Client>(profile, kClerk, kClerkPassword, file); }
 
     // What the refused calls must leave as it was, read by the
     // administrator through his own connection.

@@ -31,6 +31,7 @@ protected:
     {
         const QUuid client = QUuid::createUuid();
         ServerTest::LogIn(client, userId, Profile, userName);
+        ServerTest::IssueFixedIds(client, Database);
         return ServerTest::NewChannel(client);
     }
 

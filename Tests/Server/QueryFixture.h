@@ -43,7 +43,7 @@ protected:
     std::shared_ptr<IqzQueryService> Query(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))
     {
         const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, userId, profile, userName);
+        LogIn(client, userId, userName);
         return CoqzQueryService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
     }
 

@@ -79,7 +79,7 @@ protected:
                                              qint64 pos = kPos)
     {
         const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, userId, profile, userName);
+        LogIn(client, userId, userName);
         auto retail = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
         if (pos > 0)
             retail->RegisterPos(pos);

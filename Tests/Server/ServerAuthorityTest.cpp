@@ -93,8 +93,8 @@ protected:
         backup = QStringLiteral("Data/管理员的备份_%1.WBK").arg(profile);
     }
 
-    std::unique_ptr<Client> Administrator() { return std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword); }
-    std::unique_ptr<Client> Clerk() { return std::make_unique<Client>(profile, kClerk, kClerkPassword); }
+    std::unique_ptr<Client> Administrator() { return std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword, file); }
+    std::unique_ptr<Client> Clerk() { return std::make_unique<Client>(profile, kClerk, kClerkPassword, file); }
 
     // Whether the user logs in with the password, on a channel of its own
     // that logs out again.

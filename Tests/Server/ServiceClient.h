@@ -13,9 +13,13 @@
 
 struct ServiceClient
 {
-    ServiceClient(const QString &profile, qint64 user, const QString &password)
+    // With databaseFile (the profile's), the session holds the fixed ids
+    // the tests give their rows (ServerTest::IssueFixedIds).
+    ServiceClient(const QString &profile, qint64 user, const QString &password, const QString &databaseFile = {})
     {
         LogInAs(channel, user, password, profile);
+        if (!databaseFile.isEmpty())
+            ServerTest::IssueFixedIds(channel->ClientID(), databaseFile);
         const auto message = [] { return std::make_shared<TROBinMessage>(); };
         base = CoqzBaseInfoService::Create(message(), channel);
         system = CoqzSystemService::Create(message(), channel);

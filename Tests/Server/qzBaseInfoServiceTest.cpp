@@ -72,7 +72,9 @@ protected:
 
     std::unique_ptr<Client> NewClient(qint64 userId, const QString &userName)
     {
-        return std::make_unique<Client>(profile, userId, userName);
+        auto client = std::make_unique<Client>(profile, userId, userName);
+        ServerTest::IssueFixedIds(client->channel->ClientID(), database);
+        return client;
     }
 
     // A connection of the test's own to the profile, beside the server's.

@@ -84,7 +84,10 @@ TEST_F(ConcurrentSaves, TenClientsSavingPartnersAtOnceNeverFailOnEachOther)
     const qint64 seconds = runSeconds();
     std::vector<std::unique_ptr<Client>> clients;
     for (int c = 0; c < kClients; ++c)
+    {
         clients.push_back(std::make_unique<Client>(name, 0, QStringLiteral("录入员%1").arg(c)));
+        ServerTest::IssueFixedIds(clients.back()->Id(), file);
+    }
 
     std::vector<Outcome> outcomes(kClients);
     std::atomic<bool> go{false};
@@ -97,7 +100,7 @@ TEST_F(ConcurrentSaves, TenClientsSavingPartnersAtOnceNeverFailOnEachOther)
                 std::this_thread::yield();
             QElapsedTimer clock;
             clock.start();
-            qint64 next = 3000000 + qint64(c) * 100000;
+            qint64 next = 100000 + qint64(c) * 80000;
             for (int round = 0; clock.elapsed() < seconds * 1000; ++round) {
                 // Every third save changes a partner saved before; the
                 // others add one.

@@ -456,7 +456,7 @@ TEST_F(qzBillServicePosting, CopyToDraftMakesANewDraftOfTheSessionsUser)
 {
     ASSERT_EQ(SaveAndPost(50001, kSale, DaysAgo(3), kCustomer, {{kCola, 10, 3.0, -1}, {kCola, 2, 3.0, -1}}), QString());
     // Into an id the bill form takes from the server first.
-    ServiceClient clerk(profile, kClerk, kClerkPassword);
+    ServiceClient clerk(profile, kClerk, kClerkPassword, file);
     const qint64 copy = clerk.system->GetId();
     clerk.bills->CopyBillToDraft(copy, 50001, true, kSale);
     EXPECT_EQ(Status(copy), 0);

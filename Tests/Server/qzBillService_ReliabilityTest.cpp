@@ -53,8 +53,7 @@ void reportHeld(const std::array<TqzServerLocks::Usage, 3> &before, const std::a
 // The clients' loops on threads of their own, each with the service that
 // client() gives it on its thread, for the time given; then `interrupt`
 // (if any) runs while they still call, and they are stopped.
-void runClients(int clients, const std::function<BillWorkload::Client(int)> &client, int firstClient,
-                int seconds, BillWorkload::Counts &counts, bool tolerateGoing,
+void runClients(int clients, const std::function<BillWorkload::Client(int)> &client, int seconds, BillWorkload::Counts &counts, bool tolerateGoing,
                 const std::function<void()> &interrupt = {})
 {
     std::atomic<bool> stop{false};
@@ -62,7 +61,7 @@ void runClients(int clients, const std::function<BillWorkload::Client(int)> &cli
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
             try {
-                BillWorkload::Run(client(i), firstClient + i, stop, counts, tolerateGoing);
+                BillWorkload::Run(client(i), stop, counts, tolerateGoing);
             } catch (const std::exception &e) {
                 ++counts.failed;
                 QMutexLocker locker(&counts.mutex);
@@ -86,10 +85,11 @@ TEST_F(qzBillServiceReliability, ClientsSavingAndPostingAtOnceLeaveConsistentBoo
     }
 
     BillWorkload::Counts counts;
+    const qint64 firstId = BillWorkload::FirstId(*db);
     QElapsedTimer timer;
     timer.start();
     const auto heldBefore = heldTimes();
-    runClients(clients, [&](int i) { return services[size_t(i)]; }, 0, seconds, counts, false);
+    runClients(clients, [&](int i) { return services[size_t(i)]; }, seconds, counts, false);
     report("in the test's server", clients, double(timer.elapsed()) / 1000, counts);
     reportHeld(heldBefore, heldTimes());
 
@@ -97,7 +97,7 @@ TEST_F(qzBillServiceReliability, ClientsSavingAndPostingAtOnceLeaveConsistentBoo
     EXPECT_EQ(counts.refused, 0) << counts.failures.join(u'\n').toStdString();
     EXPECT_GT(counts.posted, clients);
     EXPECT_GT(counts.redWorded, 0);
-    BillWorkload::ExpectConsistentBooks(*db, counts);
+    BillWorkload::ExpectConsistentBooks(*db, counts, firstId);
 }
 
 // qzServer killed with SIGKILL while the clients save and post, then
@@ -123,13 +123,17 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
         };
     };
 
+    const qint64 firstId = [&] {
+        TestSupport::Database db(home.file(QStringLiteral("Data/Demo.WDB")));
+        return BillWorkload::FirstId(db);
+    }();
     int postedBeforeKill = 0;
     int refusedBeforeKill = 0;
     {
         TestSupport::ServerProcess server(home);
         const int tcp = server.Port(QStringLiteral("TCP"));
         ASSERT_GT(tcp, 0) << server.Output().toStdString();
-        runClients(clients, logIn(tcp), 0, seconds, counts, true, [&] {
+        runClients(clients, logIn(tcp), seconds, counts, true, [&] {
             // Killed once bills were posted, while the clients still call.
             for (int i = 0; i < 600 && counts.posted < clients; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -148,7 +152,7 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
         TestSupport::ServerProcess server(home);
         const int tcp = server.Port(QStringLiteral("TCP"));
         ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
-        runClients(clients, logIn(tcp), clients, seconds, counts, false);
+        runClients(clients, logIn(tcp), seconds, counts, false);
         // Every client's pooled connection is closed on the way out.
         ASSERT_TRUE(server.Stop(SIGTERM, 60000));
         EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
@@ -160,7 +164,7 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
 
     FirebirdTools::ExpectValidDatabaseAfterKill(home.file(QStringLiteral("Data/Demo.WDB")));
     TestSupport::Database db(home.file(QStringLiteral("Data/Demo.WDB")));
-    BillWorkload::ExpectConsistentBooks(db, counts);
+    BillWorkload::ExpectConsistentBooks(db, counts, firstId);
 }
 
 } // namespace

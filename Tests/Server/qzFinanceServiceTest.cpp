@@ -31,7 +31,7 @@ protected:
     std::shared_ptr<IqzFinanceService> Finance(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))
     {
         const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, userId, profile, userName);
+        LogIn(client, userId, userName);
         return CoqzFinanceService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
     }
 

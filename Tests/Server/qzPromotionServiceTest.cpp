@@ -18,7 +18,7 @@ protected:
     {
         BillFixture::SetUp();
         const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        LogIn(client, 0, QStringLiteral("超级用户"));
         promotions = CoqzPromotionService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
     }
 

@@ -89,7 +89,7 @@ TEST_F(qzQueryService, AnAnswerOverTheServersLimitComesBackAsAnError)
     } const restore{[&] { restart(limit); }};
 
     const QUuid client = QUuid::createUuid();
-    ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+    LogIn(client, 0, QStringLiteral("超级用户"));
     const auto channel = ServerTest::NewChannel(client);
     channel->SetRequestTimeout(10 * 60 * 1000); // what a caller of a large report waits
     const auto query = CoqzQueryService::Create(std::make_shared<TROBinMessage>(), channel);
@@ -467,7 +467,7 @@ TEST_F(qzQueryService, AccountsAndMoneyFollowTheReceipt)
         assign.AddInsert({{"ID_", 91102}, {"BILLID", 91100}, {"REFBILLID", 91010}, {"SHOP_ID", 2}, {"MONEY", 150},
                           {"AUDITED", 0}, {"ISREDWORD", 0}});
         const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        LogIn(client, 0, QStringLiteral("超级用户"));
         CoqzFinanceService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
             ->UpdateData(TestSupport::DeltaStream({assign}));
         bills->PostBill(PostInfo(91100).get());

@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<IqzFinanceService> Finance()
     {
         const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        LogIn(client, 0, QStringLiteral("超级用户"));
         return CoqzFinanceService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
     }
 

@@ -77,7 +77,7 @@ TEST_F(qzRetailServiceReliability, TerminalsSellingBesideBillClientsLeaveUniqueC
         for (int t = 0; t < terminals; ++t)
             threads.emplace_back([&, t] { sell(*retail[size_t(t)], t, stop, counts, sold); });
         for (int c = 0; c < billClients; ++c)
-            threads.emplace_back([&, c] { BillWorkload::Run(bills[size_t(c)], c, stop, counts); });
+            threads.emplace_back([&, c] { BillWorkload::Run(bills[size_t(c)], stop, counts); });
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         stop = true;
     }
@@ -96,7 +96,7 @@ TEST_F(qzRetailServiceReliability, TerminalsSellingBesideBillClientsLeaveUniqueC
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE_ FROM BILL WHERE BILLTYPE_ID = 1670 "
                                    "GROUP BY CODE_ HAVING COUNT(*) > 1)")),
               0);
-    BillWorkload::ExpectConsistentBooks(*db, counts);
+    BillWorkload::ExpectConsistentBooks(*db, counts, firstId + 1);
 }
 
 } // namespace

@@ -94,8 +94,12 @@ protected:
 
 // Saves a new bill, checks it and posts it as the administrator, as the
 // bill form does.
-void SaveAndPost(IqzBillService &bills, qint64 id, qint64 type, qint64 partner, const TestSupport::BillLine &line)
+// Under ids the server gives the session (GetStepId), as the bill form
+// takes them; answers the bill's id.
+qint64 SaveAndPost(IqzBillService &bills, IqzSystemService &system, qint64 type, qint64 partner,
+                   const TestSupport::BillLine &line)
 {
+    const qint64 id = system.GetStepId(2) - 1;
     bills.SaveBillData(id, TestSupport::NewBillDeltas(id, type, QDateTime::currentDateTime(), partner, {line}), true);
     bills.PreparePostBill(id, false, type == kSale ? QStringLiteral("SALE") : QStringLiteral("PURCHASE"), false, false,
                           false, true);
@@ -105,6 +109,7 @@ void SaveAndPost(IqzBillService &bills, qint64 id, qint64 type, qint64 partner, 
     info.BillDate = RODateTime::fromDateTime(QDateTime::currentDateTime());
     info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
     bills.PostBill(&info);
+    return id;
 }
 
 } // namespace
@@ -137,11 +142,12 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     // posted: 240 @1.60 (384.00) and 10 @2.00 make 250 at 404.00 (1.616
     // each); 4 go out at 6.464, leaving 246 at 397.536.
     const auto bills = CoqzBillService::Create(std::make_shared<TROBinMessage>(), administrator);
-    SaveAndPost(*bills, 60000001, kPurchase, kVendor, {kCola, 10, 2.0, 1});
-    SaveAndPost(*bills, 60000011, kSale, kCustomer, {kCola, 4, 3.0, -1});
+    const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
+    const qint64 purchase = SaveAndPost(*bills, *system, kPurchase, kVendor, {kCola, 10, 2.0, 1});
+    const qint64 sale = SaveAndPost(*bills, *system, kSale, kCustomer, {kCola, 4, 3.0, -1});
     {
         TestSupport::Database books(database, fb.AdminPassword());
-        EXPECT_EQ(books.Value(QStringLiteral("SELECT LIST(BILLSTATUS) FROM BILL WHERE ID_ IN (60000001, 60000011)"))
+        EXPECT_EQ(books.Value(QStringLiteral("SELECT LIST(BILLSTATUS) FROM BILL WHERE ID_ IN (?, ?)"), {purchase, sale})
                       .toString(),
                   QStringLiteral("1,1"));
         EXPECT_DOUBLE_EQ(books.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
@@ -161,8 +167,9 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
                       "COALESCE((SELECT SUM(IO.COSTSUM) FROM STOCKIO IO WHERE IO.GOODS_ID = S.GOODSID AND "
                       "IO.STOREHOUSE_ID = S.STOREHOUSE_ID), 0)) > 0.001")),
                   0);
-        EXPECT_EQ(books.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BILL_ID FROM CREDENCE WHERE BILL_ID >= "
-                                             "60000000 GROUP BY BILL_ID HAVING ABS(SUM(DEBIT) - SUM(CREDIT)) > 0.001)")),
+        EXPECT_EQ(books.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BILL_ID FROM CREDENCE WHERE BILL_ID IN (?, ?) "
+                                             "GROUP BY BILL_ID HAVING ABS(SUM(DEBIT) - SUM(CREDIT)) > 0.001)"),
+                              {purchase, sale}),
                   0);
     }
 
@@ -185,13 +192,13 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     const QString backup = home.file(QStringLiteral("Data/服务器.WBK"));
     ASSERT_TRUE(QFile::exists(backup));
     // The system module's backup button backs up the session's profile.
-    const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
     EXPECT_TRUE(system->BackUpProfile().startsWith(QStringLiteral("Data/服务器账套_")));
     EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("服务器账套_*.WBK")}, QDir::Files).size(), 1);
-    bills->SaveBillData(60000021, TestSupport::NewBillDeltas(60000021, kSale, QDateTime::currentDateTime(), kCustomer,
-                                                             {{kCola, 1, 3.0, -1}}),
+    const qint64 later = system->GetStepId(2) - 1;
+    bills->SaveBillData(later, TestSupport::NewBillDeltas(later, kSale, QDateTime::currentDateTime(), kCustomer,
+                                                          {{kCola, 1, 3.0, -1}}),
                         true);
-    EXPECT_EQ(TestSupport::Database(database, fb.AdminPassword()).Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 60000021")), 1);
+    EXPECT_EQ(TestSupport::Database(database, fb.AdminPassword()).Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = ?"), {later}), 1);
     // Not while 张三 works in the profile; once he has logged out.
     EXPECT_EQ(RemoteRefusal([&] { general->RestoreProfile(QStringLiteral("Data/服务器.WBK"), kServerProfile); }),
               QStringLiteral("有用户连接到当前账套，不能恢复账套！请通知相关用户退出程序，再恢复账套！"));
@@ -199,8 +206,8 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     general->RestoreProfile(QStringLiteral("Data/服务器.WBK"), kServerProfile);
     {
         TestSupport::Database restored(database, fb.AdminPassword());
-        EXPECT_EQ(restored.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 60000021")), 0);
-        EXPECT_EQ(restored.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ IN (60000001, 60000011)")), 2);
+        EXPECT_EQ(restored.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = ?"), {later}), 0);
+        EXPECT_EQ(restored.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ IN (?, ?)"), {purchase, sale}), 2);
     }
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Data/服务器账套_TempBack!@#$!!!!.WBK"))));
     // 张三 logs in to the restored database and works on.

@@ -110,8 +110,14 @@ protected:
         BillFixture::SetUp();
         TestSupport::UnopenBusiness(file);
     }
-    std::unique_ptr<SystemClient> Admin() { return std::make_unique<SystemClient>(profile, 0, QStringLiteral("超级用户")); }
-    std::unique_ptr<SystemClient> Clerk() { return std::make_unique<SystemClient>(profile, kClerk, QStringLiteral("张三")); }
+    std::unique_ptr<SystemClient> Admin() { return Client(0, QStringLiteral("超级用户")); }
+    std::unique_ptr<SystemClient> Clerk() { return Client(kClerk, QStringLiteral("张三")); }
+    std::unique_ptr<SystemClient> Client(qint64 userId, const QString &userName)
+    {
+        auto client = std::make_unique<SystemClient>(profile, userId, userName);
+        IssueFixedIds(client->channel->ClientID());
+        return client;
+    }
 
     QString Config(const QString &name, qint64 shop = 2)
     {
@@ -722,7 +728,8 @@ TEST_F(qzSystemService, ProfileResetLeavesTheStockOfAnotherShop)
 TEST_F(qzSystemService, IdsColumnsAndBillTypes)
 {
     db->Exec(QStringLiteral("ALTER SEQUENCE GEN_QUILLMERE_ID RESTART WITH 100"));
-    const auto admin = Admin();
+    // A session that was given no ids yet.
+    const auto admin = std::make_unique<SystemClient>(profile, 0, QStringLiteral("超级用户"));
     EXPECT_EQ((*admin)->GetStepId(10), 110);
     EXPECT_EQ((*admin)->GetId(), 111);
     EXPECT_FALSE(RemoteRefusal([&] { (*admin)->GetStepId(0); }).isEmpty());

@@ -5,8 +5,8 @@
  * while another calls them, an index and a foreign key missing, a table and
  * a foreign key of its own in the way of the upgrade, the client user as
  * older programs granted it (every procedure and generator, the attachments;
- * no guards of the books nor of the base information's permits, no rights
- * of the server's procedures), the VIP
+ * no guards of the books nor of the base information's permits nor of the
+ * ids of new rows, no rights of the server's procedures), the VIP
  * cards' passwords kept on the cards, the stock movements without the line's
  * batch and the bill's place they carry now (nor the triggers that fill
  * them, nor the recompute and its steps that read them, their index by the
@@ -14,6 +14,21 @@
  */
 
 SET BAIL ON;
+
+/* No check of the ids of a client's own new rows. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE NAME_ VARCHAR(63);
+BEGIN
+  FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS
+      WHERE RDB$TRIGGER_SOURCE CONTAINING 'P_REQUIREISSUEDID' INTO :NAME_ DO
+    EXECUTE STATEMENT 'DROP TRIGGER ' || NAME_;
+END^
+SET TERM ; ^
+COMMIT;
+DROP PROCEDURE P_REQUIREISSUEDID;
+DROP TABLE CLIENTISSUEDID;
+COMMIT;
 
 DROP TABLE QSREPORT;
 DROP TABLE VIPCARDPASSWD;

@@ -78,8 +78,10 @@ public:
         return QStringLiteral("%1@%2:%3").arg(SessionObject()->UserName(), SessionObject()->ConnectionName(),
                                               GetServiceName());
     }
-    qint64 NewId() override { return GetId(); }
-    qint64 GetStepId(qint32 AStep) override { return GetId(AStep); }
+    // As the system service's GetId and GetStepId: ids issued to the
+    // session, which its new rows take.
+    qint64 NewId() override { return IssueId(); }
+    qint64 GetStepId(qint32 AStep) override { return IssueId(AStep); }
     qint64 StoreIdList(const QString &AIdText, bool AInOpenTransaction, bool &AStillOpen) override
     {
         if (AInOpenTransaction)
@@ -559,10 +561,11 @@ TEST_F(SuperServiceTest, UpdateDataStampsCreationAndModificationTimes)
     const qint64 deleted = goods.FieldByName(QStringLiteral("ID_")).AsLargeInt();
     EXPECT_EQ(deleted, 900002);
     goods.Delete();
+    const qint64 made = service->NewId();
     goods.Append();
-    goods.FieldByName(QStringLiteral("ID_")).SetValue(900001);
+    goods.FieldByName(QStringLiteral("ID_")).SetValue(made);
     goods.FieldByName(QStringLiteral("NAME_")).SetValue(QStringLiteral("新商品"));
-    goods.FieldByName(QStringLiteral("BASEGOODSID")).SetValue(900001);
+    goods.FieldByName(QStringLiteral("BASEGOODSID")).SetValue(made);
     goods.FieldByName(QStringLiteral("CD_")).SetValue(old);
     goods.Post();
     const ROBinary delta = TestSupport::DeltaStream(goods);
@@ -574,8 +577,8 @@ TEST_F(SuperServiceTest, UpdateDataStampsCreationAndModificationTimes)
     EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT MD_ FROM GOODS WHERE ID_ = :ID"), updated)));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CD_ FROM GOODS WHERE ID_ = :ID"), updated).toDateTime(), old)
         << "an update keeps its creation time";
-    EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT CD_ FROM GOODS WHERE ID_ = 900001"))));
-    EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT MD_ FROM GOODS WHERE ID_ = 900001"))));
+    EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT CD_ FROM GOODS WHERE ID_ = :ID"), made)));
+    EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT MD_ FROM GOODS WHERE ID_ = :ID"), made)));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = :ID"), updated).toString(),
               QStringLiteral("改过的可乐"));
     EXPECT_FALSE(scalar(QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ = :ID"), deleted).isValid());

@@ -8,6 +8,7 @@
 
 #include "fServerDataModule.h"
 #include "fServerForm.h"
+#include "qzLibrary_Intf.h"
 #include "qzLoginThrottle.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
@@ -99,6 +100,25 @@ std::shared_ptr<TROSession> LogIn(const QUuid &clientId, qint64 userId, const QS
                                   const QString &userName, const QString &address)
 {
     return state->program->LogIn(clientId, userId, profile, userName, address);
+}
+
+void IssueFixedIds(const QUuid &clientId, const QString &databaseFile)
+{
+    const QString move = QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, %1) FROM RDB$DATABASE");
+    const qint64 current = Value(databaseFile, move.arg(0)).toLongLong();
+    ASSERT_GT(current, FixedIdsLast);
+    Value(databaseFile, move.arg(-current));
+    qint64 last = 0;
+    try {
+        last = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), NewChannel(clientId))
+                   ->GetStepId(qint32(FixedIdsLast));
+    } catch (...) {
+        Value(databaseFile, move.arg(current - Value(databaseFile, move.arg(0)).toLongLong()));
+        throw;
+    }
+    Value(databaseFile, move.arg(current - last));
+    ASSERT_EQ(last, FixedIdsLast);
+    ASSERT_EQ(Value(databaseFile, move.arg(0)).toLongLong(), current);
 }
 
 void LogOutEveryone()

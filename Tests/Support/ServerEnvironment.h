@@ -47,6 +47,14 @@ std::shared_ptr<TROSuperTcpChannel> NewChannel(const QUuid &clientId = QUuid::cr
 // object, as a login makes them.
 std::shared_ptr<TROSession> LogIn(const QUuid &clientId, qint64 userId, const QString &profile,
                                   const QString &userName, const QString &address = QStringLiteral("127.0.0.1"));
+// The ids below the demo profile's generator (which starts at 1000000),
+// 1 to FixedIdsLast, that the tests give the rows they make and read back:
+// the server issues them to the client's session through its GetStepId, as
+// a client takes the ids of its new rows, the generator of the profile in
+// databaseFile moved down for the call and back after it. Only while no
+// other call of the profile draws an id (a test's setup).
+inline constexpr qint64 FixedIdsLast = 999999;
+void IssueFixedIds(const QUuid &clientId, const QString &databaseFile);
 // Every session gone, and every failed login forgotten, as at the server's
 // start.
 void LogOutEveryone();

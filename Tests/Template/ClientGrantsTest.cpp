@@ -23,8 +23,10 @@ const QString kHashes = QStringLiteral("EMPLOYEEPASSWD");
 // The VIP cards' password hashes: the server's alone, like the users'.
 const QString kCardHashes = QStringLiteral("VIPCARDPASSWD");
 const QString kAttachments = QStringLiteral("ATTACHMENT");
-// Which user a client connection writes for: the server's to record.
+// Which user a client connection writes for, and the ids issued to its
+// session: the server's to record.
 const QString kClientAttachments = QStringLiteral("CLIENTATTACHMENT");
+const QString kClientIssuedIds = QStringLiteral("CLIENTISSUEDID");
 const QString kAttachmentList = QStringLiteral("ATTACHMENTLIST");
 // Only readable.
 const QSet<QString> kReadOnly = {QStringLiteral("PERMIT"),      QStringLiteral("PERMIT_SHOP"),
@@ -125,7 +127,8 @@ void checkGrants(TIBCConnection &db)
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
         const QSet<QString> granted = grants.of(kClient, table);
-        if (table == kHashes || table == kCardHashes || table == kAttachments || table == kClientAttachments) {
+        if (table == kHashes || table == kCardHashes || table == kAttachments || table == kClientAttachments
+            || table == kClientIssuedIds) {
             EXPECT_TRUE(granted.isEmpty());
         } else if (table == QLatin1String("EMPLOYEES") || kReadOnly.contains(table)) {
             EXPECT_EQ(granted, QSet<QString>{QStringLiteral("S")});
@@ -134,7 +137,7 @@ void checkGrants(TIBCConnection &db)
         }
         // Nobody else may reach the hashes, the files or the permits either.
         if (table == kHashes || table == kCardHashes || table == kAttachments || table == kClientAttachments
-            || kReadOnly.contains(table)) {
+            || table == kClientIssuedIds || kReadOnly.contains(table)) {
             EXPECT_TRUE(grants.of(QStringLiteral("PUBLIC"), table).isEmpty());
         }
     }
@@ -221,6 +224,26 @@ void checkGrants(TIBCConnection &db)
                                                         "and rdb$trigger_type = ? and rdb$trigger_inactive = 0 "
                                                         "and rdb$trigger_source containing 'P_REFUSECLIENT'"),
                                      {table, kBeforeEveryWrite})
+                      .toInt(),
+                  1);
+    }
+
+    // Every table keyed by its id column alone that the client user may
+    // insert into takes only ids issued to the session from its statements.
+    const QStringList keyedById = names(db, QStringLiteral(
+        "select c.rdb$relation_name from rdb$relation_constraints c "
+        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        "where c.rdb$constraint_type = 'PRIMARY KEY' group by c.rdb$relation_name "
+        "having count(*) = 1 and max(trim(s.rdb$field_name)) = 'ID_'"));
+    ASSERT_TRUE(keyedById.contains(QStringLiteral("BILL")));
+    for (const QString &table : keyedById) {
+        if (!grants.of(kClient, table).contains(QStringLiteral("I")))
+            continue;
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(ProfileTest::Value(db, QStringLiteral("select count(*) from rdb$triggers where rdb$relation_name = ? "
+                                                        "and rdb$trigger_inactive = 0 "
+                                                        "and rdb$trigger_source containing 'P_REQUIREISSUEDID'"),
+                                     {table})
                       .toInt(),
                   1);
     }
@@ -337,6 +360,17 @@ TEST_F(ClientGrantsTest, TheEngineHoldsTheClientUserToItsGrants)
     db().Commit();
     db().StartTransaction();
 
+    // New rows take ids the server issued to the connection's session:
+    // none yet, then 5 and 6.
+    EXPECT_TRUE(failure("insert into bill (id_, billtype_id, billstatus) values (5, 109, 0)")
+                    .contains(QStringLiteral("表“BILL”的新编号5不是服务器分配的编号！")));
+    exec(QStringLiteral("insert into clientissuedid (attachment_id, firstid, lastid) values (?, 5, 6)"), {attachment});
+    db().Commit();
+    db().StartTransaction();
+    EXPECT_TRUE(failure("insert into goods (id_, name_) values (7, 'x')")
+                    .contains(QStringLiteral("表“GOODS”的新编号7不是服务器分配的编号！")));
+    EXPECT_TRUE(refused("insert into clientissuedid (attachment_id, firstid, lastid) values (0, 1, 9)"));
+
     // What clients do goes on: drafts and their lines, the names of the
     // attachments, the client's own details, the functions.
     client->StartTransaction();
@@ -347,6 +381,12 @@ TEST_F(ClientGrantsTest, TheEngineHoldsTheClientUserToItsGrants)
     EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral(
         "insert into billdetail (id_, bill_id, qty, price) values (6, 5, 1, 10)")));
     EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral("update bill set totalmoney = 12 where id_ = 5")));
+    try {
+        ProfileTest::Exec(*client, QStringLiteral("update bill set id_ = 1000000000000 where id_ = 5"));
+        ADD_FAILURE() << "a bill renumbered to an id not issued";
+    } catch (const EIBCError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("表“BILL”的新编号1000000000000不是服务器分配的编号！")));
+    }
     EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral("delete from billdetail where bill_id = 5")));
     EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral("delete from bill where id_ = 5")));
     EXPECT_NO_THROW(ProfileTest::Rows(*client, QStringLiteral("select id_, filename, toall from attachmentlist")));

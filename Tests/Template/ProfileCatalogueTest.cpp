@@ -268,6 +268,8 @@ TEST_F(ProfileCatalogueTest, EveryTableHasIdAndTimeStamps)
                                      QStringLiteral("VIPCARDPASSWD"),
                                      // the user a client connection serves, by its attachment
                                      QStringLiteral("CLIENTATTACHMENT"),
+                                     // the ids issued to its session, by its attachment
+                                     QStringLiteral("CLIENTISSUEDID"),
                                      // a posting's own work rows
                                      QStringLiteral("TMP_REPLAYSTOCK"), QStringLiteral("TMP_REPLAYLINE")};
     const QList<ProfileTest::Row> tables = rows(QStringLiteral(
