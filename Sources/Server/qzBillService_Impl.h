@@ -299,7 +299,9 @@ protected:
     void CheckAttachmentRows(TDADelta &delta);
     // Refuses a delta of a bill's head that gives a new bill another status
     // than the draft's, changes a stored bill's status, or gives an
-    // auditor: posting and the red word alone write them.
+    // auditor: posting and the red word alone write them. A new bill's
+    // maker is the session's user (taken when it names none), a stored
+    // bill's stays.
     void RefuseStatusChanges(const QList<TDADelta *> &deltas);
     // The tables of a bill's rows when the bill is a posted order (the
     // save answers for them then, and keeps the order's type); none

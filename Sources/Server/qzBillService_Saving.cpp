@@ -33,6 +33,8 @@
 namespace {
 
 const QString kSaveLockMessage = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
+// As the profile's guard says it of a client's own statements.
+const QString kMakerRefusal = QStringLiteral("单据的制单人只能是当前登录的用户，保存后不能修改！");
 constexpr int kSavingLockWaitMs = 5000;
 
 // Whether a status sent for a bill is the draft's (0), read as the engine
@@ -144,7 +146,7 @@ void TqzBillService::RefuseStatusChanges(const QList<TDADelta *> &deltas)
     // bill is a draft, whatever form the status takes in the delta, and a
     // save changes no stored bill's status (a posted order, which a save
     // may write, would otherwise become a draft again).
-    for (const TDADelta *delta : deltas) {
+    for (TDADelta *delta : deltas) {
         const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
         if (!definition || definition->TargetTable.trimmed().compare(QLatin1String("BILL"), Qt::CaseInsensitive) != 0)
             continue;
@@ -163,6 +165,16 @@ void TqzBillService::RefuseStatusChanges(const QList<TDADelta *> &deltas)
                 if (update ? !TDAValue::Equal(auditor, delta->OldValue(i, QStringLiteral("AUDITOR_ID")))
                            : !TDAValue::IsNull(auditor))
                     throw EqzError(QStringLiteral("单据的审核人只能由审核（qzBillService.PostBill）写入，不能直接修改！"));
+            }
+            // The maker is who made the bill: the session's user for a new
+            // one (taken when the bill names none), kept by every change.
+            if (delta->HasField(QStringLiteral("BILLMAKER_ID"))) {
+                const QVariant maker = delta->NewValue(i, QStringLiteral("BILLMAKER_ID"));
+                if (!update && TDAValue::IsNull(maker))
+                    delta->SetNewValue(i, QStringLiteral("BILLMAKER_ID"), SessionUserId());
+                else if (update ? !TDAValue::Equal(maker, delta->OldValue(i, QStringLiteral("BILLMAKER_ID")))
+                                : maker.toLongLong() != SessionUserId())
+                    throw EqzError(kMakerRefusal);
             }
         }
     }

@@ -3,11 +3,14 @@
 #include "qzGuardedActions.h"
 
 #include "fServerDataModule.h"
+#include "qzExceptions.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzPromotionService_Invk.h"
 #include "qzServiceRegistration.h"
 
 #include "DADataset.h"
+#include "DADelta.h"
+#include "DATypes.h"
 #include "IBCQuery.h"
 
 #include <QtCore/QSet>
@@ -73,9 +76,49 @@ ROBinary TqzPromotionService::GetPromotionGoods(qint64 APromotionId)
 void TqzPromotionService::SavePromotion(qint64, const ROBinary &ADataSetDeltas)
 {
     // The promotions' tables are the service's to write, for the
-    // administrator and the holders of the permit of promotions.
+    // administrator and the holders of the permit of promotions. The
+    // operator of a promotion is who made it: the session's user for a
+    // new one (taken when it names none), kept by every change.
+    const qint64 user = SessionUserId();
+    const QString operatorField = QStringLiteral("OPERATOR");
+    QList<qint64> unnamed; // new promotions whose delta has no operator
+    TqzDeltaAuthorities authorities = TqzDeltaGuard::PromotionAuthorities(Connection(), user);
+    for (TqzDeltaAuthority &authority : authorities) {
+        if (authority.Table != QLatin1String("PROMOTION"))
+            continue;
+        authority.Check = [check = authority.Check, &operatorField, &unnamed, user](TDADelta &delta) {
+            check(delta);
+            const bool named = delta.HasField(operatorField);
+            for (int i = 0; i < delta.Count(); ++i) {
+                const TDAChangeType change = delta.Change(i).ChangeType;
+                if (change == TDAChangeType::Delete)
+                    continue;
+                if (!named) {
+                    if (change == TDAChangeType::Insert)
+                        unnamed << delta.NewValue(i, QStringLiteral("ID_")).toLongLong();
+                    continue;
+                }
+                const QVariant who = delta.NewValue(i, operatorField);
+                if (change == TDAChangeType::Insert && TDAValue::IsNull(who))
+                    delta.SetNewValue(i, operatorField, user);
+                else if (change == TDAChangeType::Insert ? who.toLongLong() != user
+                                                         : !TDAValue::Equal(who, delta.OldValue(i, operatorField)))
+                    throw EqzError(QStringLiteral("促销的操作员只能是当前登录的用户，保存后不能修改！"));
+            }
+        };
+    }
     ApplyDeltas(ADataSetDeltas, kPromotionDeltas,
-                {.authorities = TqzDeltaGuard::PromotionAuthorities(Connection(), SessionUserId())});
+                {.then =
+                     [&] {
+                         TIBCQuery name(Connection());
+                         name.SetSQL(QStringLiteral("UPDATE PROMOTION SET OPERATOR = :USERID WHERE ID_ = :ID"));
+                         for (const qint64 id : unnamed) {
+                             name.ParamByName(QStringLiteral("USERID")).SetAsLargeInt(user);
+                             name.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+                             name.ExecSQL();
+                         }
+                     },
+                 .authorities = authorities});
 }
 
 ROBinary TqzPromotionService::GetPromotions(RODateTime AStartDate, RODateTime AEndDate, qint64 AGoodsId,

@@ -150,6 +150,15 @@ protected:
         folder.reset();
     }
 
+    // 零售管理/促销管理 as the menu shows it to the user; none when hidden.
+    QAction *PromotionsAction() const
+    {
+        for (QAction *action : window->findChildren<QAction *>())
+            if (action->text() == Text("促销管理") && action->isVisible() && action->isEnabled())
+                return action;
+        return nullptr;
+    }
+
     // The till, opened as a user opens it: its picture on the home page.
     Till OpenTill()
     {
@@ -630,10 +639,7 @@ TEST_F(qzClientRetail, AnExactCodeIsTakenWithoutTheChooser)
 TEST_F(qzClientRetail, APromotionWindowsPromotionPricesTheTill)
 {
     ASSERT_NE(window, nullptr);
-    QAction *promotions = nullptr;
-    for (QAction *action : window->findChildren<QAction *>())
-        if (action->text() == Text("促销管理") && action->isVisible() && action->isEnabled())
-            promotions = action;
+    QAction *promotions = PromotionsAction();
     ASSERT_NE(promotions, nullptr);
     // The promotion's window, filled as the user fills it.
     const auto edit = [](const std::function<void(QWidget *)> &fill) {
@@ -765,6 +771,61 @@ TEST_F(qzClientRetail, APromotionWindowsPromotionPricesTheTill)
     EXPECT_EQ(Cell(again, 0, 5), QStringLiteral("3.00"));
     ModalAnswers answers({ModalAnswers::Button(0)});
     Key(again, Qt::Key_F9);
+}
+
+// 张三 makes a retail promotion of the water, which 矿泉水特价 already
+// prices at the till these days: 保存 asks the server and says so. 否
+// keeps the window with nothing saved; 是 saves it. The id set the check
+// read is gone afterwards.
+TEST_F(qzClientRetail, APromotionWindowAsksBeforeItOverlapsARunningPromotion)
+{
+    ASSERT_NE(window, nullptr);
+    QAction *promotions = PromotionsAction();
+    ASSERT_NE(promotions, nullptr);
+    const auto saved = [&] {
+        TestSupport::Database db(database);
+        return db.Count(QStringLiteral("SELECT COUNT(*) FROM PROMOTION WHERE NAME_ = ?"), {Text("饮料周末价")});
+    };
+    const QString question = Text("以下商品在这段日期已有正在进行的促销：\n商品“矿泉水”已在促销“矿泉水特价”中\n\n"
+                                  "保存后以开始较晚的促销为准，是否继续保存？");
+    {
+        ModalAnswers answers(
+            {[](QWidget *w) {
+                 ASSERT_EQ(w->objectName(), QStringLiteral("fmPromotion")) << DialogTest::Describe(w);
+                 w->findChild<QPushButton *>(QStringLiteral("btnNew"))->click();
+                 w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+             },
+             [&](QWidget *w) {
+                 ASSERT_EQ(w->objectName(), QStringLiteral("fmPromotionEdit")) << DialogTest::Describe(w);
+                 w->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(Text("饮料周末价"));
+                 w->findChild<QComboBox *>(QStringLiteral("cbType"))->setCurrentText(Text("零售"));
+                 auto *goods = w->findChild<QLineEdit *>(QStringLiteral("edGoods"));
+                 for (const QString &code : {QStringLiteral("6901234560015"), QStringLiteral("YL002")}) {
+                     QTest::keyClicks(goods, code);
+                     QTest::keyClick(goods, Qt::Key_Return);
+                 }
+                 auto *lines = w->findChild<QTableWidget *>(QStringLiteral("gdGoods"));
+                 ASSERT_EQ(lines->rowCount(), 2);
+                 lines->item(0, 4)->setText(QStringLiteral("2.60"));
+                 lines->item(1, 4)->setText(QStringLiteral("1.20"));
+                 auto *save = w->findChild<QPushButton *>(QStringLiteral("btnSave"));
+                 save->click(); // 否
+                 EXPECT_TRUE(w->isVisible());
+                 EXPECT_EQ(saved(), 0);
+                 save->click(); // 是
+             },
+             ModalAnswers::Button(1), ModalAnswers::Button(0)});
+        promotions->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, (QStringList{question, question}));
+    }
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT LIST(G.GOODSID, ',') FROM (SELECT W.GOODSID FROM PROMOTIONWITHGOODS W "
+                                      "JOIN PROMOTION P ON P.ID_ = W.PROMOTIONID WHERE P.NAME_ = ? ORDER BY W.GOODSID) G"),
+                       {Text("饮料周末价")})
+                  .toString(),
+              QStringLiteral("%1,%2").arg(kCola).arg(kWater));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM PROMOTION_IDS")), 0);
 }
 
 // The till as the demo sets it up: its terminal 收银台一 sells from

@@ -143,7 +143,8 @@ TEST_F(BillPermits, AClerkUsesOnlyHisStoreHousesOnEveryPath)
     // The administrator's draft purchase into the repair store house,
     // made by 张三, as another path could have left it; and 张三's own
     // draft into his main store house.
-    admin->bills->SaveBillData(71001, NewBillDeltas(71001, kPurchase, DaysAgo(0), kVendor, {{kCola, 7, 1.5, 1, {}, 100, kRepairStore}}, kClerk), false);
+    admin->bills->SaveBillData(71001, NewBillDeltas(71001, kPurchase, DaysAgo(0), kVendor, {{kCola, 7, 1.5, 1, {}, 100, kRepairStore}}), false);
+    db->Exec(QStringLiteral("UPDATE BILL SET BILLMAKER_ID = ? WHERE ID_ = 71001"), {kClerk});
     clerk->bills->SaveBillData(71101, NewBillDeltas(71101, kPurchase, DaysAgo(0), kVendor, {{kCola, 2, 1.5, 1}}, kClerk), false);
     auto sale = TestSupport::RetailBill{71201};
     sale.maker = kClerk;

@@ -160,7 +160,7 @@ TEST_F(qzBillServiceCodes, SavesAndOtherTakersDrawEveryNumberOnceWithoutGaps)
                 try {
                     const qint64 saved = 44000 + (s * kRounds + i) * 10;
                     codes[size_t(s)] << sessions[size_t(s)]->SaveBillData(
-                        saved, NewBillDeltas(saved, kSale, now, kCustomer, {{kCola, 1, 3.0, -1}}), true);
+                        saved, NewBillDeltas(saved, kSale, now, kCustomer, {{kCola, 1, 3.0, -1}}, kClerk), true);
                     codes[size_t(s)] << sessions[size_t(s)]->GetBillCode(43000 + s * kRounds + i);
                 } catch (const std::exception &e) {
                     failures[size_t(s)] << QString::fromUtf8(e.what());

@@ -516,11 +516,70 @@ void TfmPromotionEdit::writeGoods()
     }
 }
 
+QStringList TfmPromotionEdit::conflicts() const
+{
+    // A stopped promotion prices nothing, so it competes with none.
+    if (cbFlag->currentIndex() != 1)
+        return {};
+    // The goods go to the server as an id set of their own, with this
+    // promotion (IDTYPE 1) left out of the check; the check removes the
+    // set. P_PARSEIDLIST takes a list of up to 32000 characters.
+    const qint64 set = Framework()->GetId();
+    QStringList ids;
+    for (int row = 0; row < gdGoods->rowCount(); ++row)
+        ids << QString::number(gdGoods->item(row, colCode)->data(kRowIdRole).toLongLong());
+    const std::shared_ptr<IqzPromotionService> service = TfmPromotionEdit::Service();
+    constexpr int kIdsPerList = 1000;
+    for (int first = 0; first < ids.size(); first += kIdsPerList) {
+        QString sql = QStringLiteral("INSERT INTO PROMOTION_IDS (SESSION_ID, KEYID, IDTYPE) "
+                                     "SELECT CAST(%1 AS BIGINT), ID, 0 FROM P_PARSEIDLIST('%2')")
+                          .arg(set)
+                          .arg(ids.mid(first, kIdsPerList).join(u';'));
+        if (first == 0)
+            sql += QStringLiteral(" UNION ALL SELECT CAST(%1 AS BIGINT), ID, 1 FROM P_PARSEIDLIST('%2')").arg(set).arg(m_id);
+        service->SQLExecuteCommand(sql);
+    }
+    const ROBinary found =
+        service->GoodsPromotionCheck(set, cbType->currentIndex(),
+                                     RODateTime::fromDateTime(edBeginDate->date().startOfDay()),
+                                     RODateTime::fromDateTime(edEndDate->date().startOfDay()));
+    TDADataTable rows;
+    TDADataStreamer reader;
+    reader.Initialize(found.Bytes());
+    if (!reader.DatasetNames().isEmpty())
+        reader.ReadDataset(reader.DatasetNames().first(), rows);
+    reader.Finalize();
+    QStringList lines;
+    for (int row = 0; row < rows.RecordCount(); ++row)
+        if (valueOf(rows, row, "AINPROMOTION").toInt() == 1)
+            lines << QStringLiteral("商品“%1”已在促销“%2”中")
+                         .arg(valueOf(rows, row, "AGOODSNAME").toString().trimmed(),
+                              valueOf(rows, row, "APROMOTIONNAME").toString().trimmed());
+    lines.removeDuplicates();
+    return lines;
+}
+
 bool TfmPromotionEdit::Save()
 {
     if (const QString wrong = invalidity(); !wrong.isEmpty()) {
         TqzClientUtils::ShowTip(wrong);
         return false;
+    }
+    // Goods that another running promotion of the kind holds on some of
+    // these days: the one that began last prices them, so the user says
+    // whether this one is meant to.
+    QStringList found;
+    if (!RunShownCall([&] { found = conflicts(); }))
+        return false;
+    if (!found.isEmpty()) {
+        constexpr int kShown = 10;
+        QString text = found.mid(0, kShown).join(u'\n');
+        if (found.size() > kShown)
+            text += QStringLiteral("\n……等%1种商品").arg(found.size());
+        if (!TqzClientUtils::ChoiceYesNo(
+                QStringLiteral("以下商品在这段日期已有正在进行的促销：\n%1\n\n保存后以开始较晚的促销为准，是否继续保存？").arg(text),
+                QStringLiteral("促销冲突")))
+            return false;
     }
     const bool saved = RunShownCall([&] {
         writeHead();

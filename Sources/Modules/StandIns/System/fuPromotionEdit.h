@@ -9,6 +9,9 @@
 // all). The goods are taken by their code or bar code typed and Enter, or
 // from the goods chooser ("选择商品").
 //
+// 保存 first asks the server which goods other running promotions of the
+// kind already hold on some of the days, and lets the user say whether
+// to save all the same (the promotion that began last prices a goods).
 // 保存 sends what changed of the promotion and its three lists
 // (qzPromotionService.SavePromotion); the server asks for the permit 修改
 // of 促销管理 and its refusal is shown with the window kept. Opened
@@ -76,6 +79,10 @@ private:
                       const QString &unit, double price, double discount, bool vipOnly);
     // A message for what cannot be saved; empty when all is well.
     QString invalidity() const;
+    // The goods of the window that other running promotions of its kind
+    // hold on some of its days (qzPromotionService.GoodsPromotionCheck),
+    // one line each; none for a stopped promotion.
+    QStringList conflicts() const;
     void writeHead();
     void writeGoods();
 
