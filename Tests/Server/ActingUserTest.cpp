@@ -79,8 +79,8 @@ protected:
 // Each call names another user than the session's as the one who acts.
 TEST_F(ActingUser, AnotherUserNamedAsTheOneWhoActsIsRefusedAndNothingIsWritten)
 {
-    const ServiceClient admin(profile, kAdministrator, kAdministratorPassword);
-    const ServiceClient clerk(profile, kClerk, kClerkPassword);
+    const ServiceClient admin(profile, kAdministrator, kAdministratorPassword, file);
+    const ServiceClient clerk(profile, kClerk, kClerkPassword, file);
     const qint64 newBill = clerk.system->GetId();
     // A new named row of the dataset that says 张三 made it.
     const auto clerks = [](const char *dataset, qint64 id, const char *maker, QVariantMap values) {
@@ -187,8 +187,8 @@ TEST_F(ActingUser, AnotherUserNamedAsTheOneWhoActsIsRefusedAndNothingIsWritten)
 // taken as it is.
 TEST_F(ActingUser, ANewRowNamingNobodyIsTheSessionUsers)
 {
-    const ServiceClient clerk(profile, kClerk, kClerkPassword);
-    const ServiceClient admin(profile, kAdministrator, kAdministratorPassword);
+    const ServiceClient clerk(profile, kClerk, kClerkPassword, file);
+    const ServiceClient admin(profile, kAdministrator, kAdministratorPassword, file);
 
     // A promotion without an operator and one with a null one.
     admin.promotions->SavePromotion(74201, DeltaStream({promotion(74201, QVariant())}));
@@ -202,7 +202,7 @@ TEST_F(ActingUser, ANewRowNamingNobodyIsTheSessionUsers)
     head.AddInsert({{"ID_", unnamed}, {"BILLTYPE_ID", kPurchase}, {"BILLDATE", QDateTime::currentDateTime()},
                     {"PARTNER_ID", kVendor}, {"BILLSTATUS", 0}, {"DESTSTOREHOUSE_ID", kMainStore}, {"SRCSHOP_ID", 2}});
     clerk.bills->SaveBillData(unnamed, DeltaStream({head}), false);
-    const qint64 own = clerk.system->GetId();
+    const qint64 own = clerk.system->GetStepId(2) - 1; // the bill and its line
     clerk.bills->SaveBillData(
         own, NewBillDeltas(own, kPurchase, QDateTime::currentDateTime(), kVendor, {{kCola, 1, 1.5, 1}}, kClerk), false);
     for (const qint64 id : {unnamed, own})

@@ -612,8 +612,12 @@ TEST_F(BillPermits, AStatementOfAConnectionRecordedForNobodyWritesNoBill)
         EXPECT_TRUE(text.contains(s.refusal)) << text.toStdString();
         EXPECT_EQ(Rows(), before);
     }
-    db->Exec(QStringLiteral("EXECUTE PROCEDURE P_SETCLIENTATTACHMENT(?, ?)"),
-             {TestSupport::RowsOf(client, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).value(0).value(0), kClerk});
+    const QVariant attachment =
+        TestSupport::RowsOf(client, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).value(0).value(0);
+    db->Exec(QStringLiteral("EXECUTE PROCEDURE P_SETCLIENTATTACHMENT(?, ?)"), {attachment, kClerk});
+    // The ids of the new rows below, as the server shows a client connection
+    // those it issued to the session.
+    db->Exec(QStringLiteral("INSERT INTO CLIENTISSUEDID (ATTACHMENT_ID, FIRSTID, LASTID) VALUES (?, 79601, 79799)"), {attachment});
     for (const auto &s : statements) {
         SCOPED_TRACE(s.what);
         EXPECT_EQ(failure(s.sql), QString());
