@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <limits>
+#include <span>
 
 namespace billpermits {
 
@@ -52,6 +53,17 @@ struct Refusal
     const char *what;
     std::function<void()> call;
     QString text;
+};
+
+// A row: 张三 without the permit (deny) is refused with the text and
+// nothing changes; given it (grant), the same call goes through.
+struct PermitRow
+{
+    const char *what;
+    std::function<void()> deny;
+    std::function<void()> call;
+    QString text;
+    std::function<void()> grant;
 };
 
 class BillPermits : public BillFixture
@@ -94,6 +106,26 @@ protected:
             SCOPED_TRACE(r.what);
             EXPECT_EQ(RemoteRefusal(r.call), r.text);
             EXPECT_EQ(Rows(), before);
+        }
+    }
+
+    // Each row refused without its permit, nothing changed, and answered
+    // with it, its rows written.
+    void ExpectPermitRows(std::span<const PermitRow> rows)
+    {
+        for (const PermitRow &row : rows) {
+            SCOPED_TRACE(row.what);
+            row.deny();
+            const QStringList before = Rows();
+            EXPECT_EQ(RemoteRefusal(row.call), row.text);
+            EXPECT_EQ(Rows(), before);
+            row.grant();
+            try {
+                row.call();
+            } catch (const EROServerException &e) {
+                ADD_FAILURE() << "refused with the permit: " << e.Message().toStdString();
+            }
+            EXPECT_NE(Rows(), before);
         }
     }
 
@@ -305,17 +337,6 @@ constexpr qint64 kStockCheckAction = 10215;
 constexpr qint64 kSplit = 1658;       // 拆装单: no window enters it
 constexpr qint64 kDoRepair = 1677;    // 维修单, whose form holds prices to the goods' minimum
 
-// A row: 张三 without the permit (deny) is refused with the text and
-// nothing changes; given it (grant), the same call goes through.
-struct PermitRow
-{
-    const char *what;
-    std::function<void()> deny;
-    std::function<void()> call;
-    QString text;
-    std::function<void()> grant;
-};
-
 TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
 {
     db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
@@ -450,20 +471,7 @@ TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
          sql(QStringLiteral("UPDATE BILLDETAIL SET PRICE = 1.5 WHERE BILL_ID = 77101")),
          QStringLiteral("销售单价不能低于此商品的最低售价\"2.20\""), namedPermit("允许低于最低售价", "1")},
     };
-    for (const PermitRow &row : rows) {
-        SCOPED_TRACE(row.what);
-        row.deny();
-        const QStringList before = Rows();
-        EXPECT_EQ(RemoteRefusal(row.call), row.text);
-        EXPECT_EQ(Rows(), before);
-        row.grant();
-        try {
-            row.call();
-        } catch (const EROServerException &e) {
-            ADD_FAILURE() << "refused with the permit: " << e.Message().toStdString();
-        }
-        EXPECT_NE(Rows(), before);
-    }
+    ExpectPermitRows(rows);
     // What went through, read back.
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || BILLSTATUS) FROM (SELECT ID_, BILLSTATUS FROM BILL "
                                    "WHERE ID_ IN (76001, 76101, 76201, 76301, 76401, 76601, 76701, 76801, 76901, 77001, 77101, "
@@ -517,6 +525,54 @@ TEST_F(BillPermits, TheProfileKnowsTheActionOfEveryBillTypeAsTheClientRegistersI
     }
     for (const char *code : {"IniGoodsStock", "SaleAndReturn", "", "Sale1"})
         EXPECT_TRUE(Value(sql, {QString::fromLatin1(code)}).isNull()) << code;
+}
+
+// A bill built from an order holds 张三 to what the bill form's 调单 and
+// its save hold him to: a new sale needs the sales' 新建, the order's lines
+// added to a draft need its 修改 and, for another user's draft,
+// "修改其它人单据"; they go only to a draft of the type they are made for.
+TEST_F(BillPermits, ABillBuiltFromAnOrderKeepsToTheBillFormsPermits)
+{
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    const auto flags = [this](qint64 value) {
+        db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = ? WHERE USER_ID = ? AND ACTIONID = ?"), {value, kClerk, kSaleAction});
+    };
+    const auto without = [&](qint64 bit) { return [=] { flags(kAllSaleKinds & ~bit); }; };
+    const auto all = [&] { flags(kAllSaleKinds); };
+    const QList<LineSpec> cola = {{kCola, 2, 3, -1}};
+    // An order of the administrator's for each build.
+    for (const qint64 order : {79001, 79011, 79021, 79031})
+        SaveAndPost(*admin, kAdministrator, order, kSaleOrder, kCustomer, cola);
+    clerk->bills->SaveBillData(79101, NewBillDeltas(79101, kSale, DaysAgo(0), kCustomer, cola, kClerk), false);
+    admin->bills->SaveBillData(79201, NewBillDeltas(79201, kSale, DaysAgo(0), kCustomer, cola, kAdministrator), false);
+    clerk->bills->SaveBillData(79301, NewBillDeltas(79301, kPurchase, DaysAgo(0), kVendor, {{kCola, 1, 1.6, 1}}, kClerk), false);
+    const auto build = [this](qint64 dest, qint64 order, bool merge) {
+        return [=, this] { clerk->bills->BuildBillFromOrderBill(dest, order, qint32(kSale), merge, false, kClerk, true, 2); };
+    };
+    const QString failed = QStringLiteral("生成单据数据发生错误!");
+    const auto refusal = [&](const char *kind) {
+        return failed + QStringLiteral("您没有“销售出库单”的“%1”权限，请与系统管理员联系！").arg(QString::fromUtf8(kind));
+    };
+    const qint64 built = clerk->system->GetId();
+
+    const PermitRow rows[] = {
+        {"a new sale without the sales' 新建", without(2), build(built, 79001, false), refusal("新建"), all},
+        {"into his own draft without its 修改", without(4), build(79101, 79011, true), refusal("修改"), all},
+        {"into the administrator's draft without 修改其它人单据", [&] { NamedPermit("修改其它人单据", "0"); }, build(79201, 79021, true),
+         failed + QStringLiteral("您无权修改其它人的单据！"), [&] { NamedPermit("修改其它人单据", "1"); }},
+    };
+    ExpectPermitRows(rows);
+    ExpectRefusedUnchanged({{"into his draft purchase", build(79301, 79031, true), failed + QStringLiteral("要合并到的单据不是要生成的单据类型！")}});
+
+    // Read back: his new draft sale of the order's lines, and the order's
+    // line added to each draft sale.
+    EXPECT_EQ(Value(QStringLiteral("SELECT BILLTYPE_ID || ':' || BILLSTATUS || ':' || BILLMAKER_ID FROM BILL WHERE ID_ = ?"), {built}).toString(),
+              QStringLiteral("109:0:10101"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(BILL_ID || ':' || N) FROM (SELECT BILL_ID, COUNT(*) AS N FROM BILLDETAIL "
+                                   "WHERE BILL_ID IN (?, 79101, 79201, 79301) GROUP BY BILL_ID ORDER BY BILL_ID)"),
+                    {built})
+                  .toString(),
+              QStringLiteral("79101:2,79201:2,79301:1,%1:1").arg(built));
 }
 
 TEST_F(BillPermits, LogisticsSettlementsNameBillsThatAreThereOfTheCompanyAndToBeSeen)
