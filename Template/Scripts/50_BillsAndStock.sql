@@ -337,20 +337,29 @@ CREATE TABLE STOCK_BATCH (
   BILL_ID      T_ID,
   HOLDSCHANGES T_ID,
   BILLORDER    BIGINT,
+  BILLDETAIL_ID T_ID,
+  LINEORDER    BIGINT,
+  LINEKEY      BIGINT,
   CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
 );
 /* The layers of a goods in a store house that hold goods (HOLDSGOODS 1),
    in the order goods leave them: by their dates, layers of one date by
    the place of the bill whose line made them among the bills of that
    moment (BILLORDER: the bill's POSTORDER, else its id; none for opening
-   stock) and then the order they were made in, so that the order is the
-   movements' (IDX_STOCKIO_GOODS) and not the order a recompute happened
-   to write them in. Posting walks them along these
+   stock), then by the place of that line in its bill (LINEORDER, LINEKEY:
+   as its movements carry it, see STOCKIO) and then the order they were
+   made in, so that the order is the movements' (IDX_STOCKIO_GOODS) and
+   not the order a recompute happened to write them in: a recompute that
+   makes the layer of a bill's first line again (goods a transfer brings
+   now fill a shortfall first) leaves it before the layers of the bill's
+   later lines, as posting made it. Posting walks them along these
    instead of sorting them, and passes none of the emptied layers, which
    stay as long as the goods are kept. HOLDSCHANGES, last, only keeps the
    key of a layer from ever coming back to one it had (see the trigger). */
-CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILLORDER, ID_, HOLDSCHANGES);
-CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILLORDER, ID_, HOLDSCHANGES);
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILLORDER, LINEORDER,
+  LINEKEY, ID_, HOLDSCHANGES);
+CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILLORDER,
+  LINEORDER, LINEKEY, ID_, HOLDSCHANGES);
 
 SET TERM ^ ;
 /* HOLDSGOODS is 1 while the layer's quantity is above 0, whoever writes
@@ -368,13 +377,26 @@ SET TERM ^ ;
    engine clears every one it leaves.
    BILLORDER is the place of the layer's bill (its BILL_ID) among the bills
    of its moment, as the movements carry it (STOCKIO.BILLORDER), whoever
-   writes the layer. */
+   writes the layer; LINEORDER and LINEKEY the place of the line that made
+   it (BILLDETAIL_ID) in that bill, as T_STOCKIO_LINE gives them to its
+   movements (a red-word copy's lines last first). */
 CREATE TRIGGER T_STOCK_BATCH_HOLDSGOODS FOR STOCK_BATCH ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
 BEGIN
   NEW.HOLDSGOODS = IIF(NEW.QTY > 0, 1, IIF(NEW.QTY < 0 OR NEW.COSTSUM <> 0, 2, 0));
   IF (INSERTING OR NEW.BILL_ID IS DISTINCT FROM OLD.BILL_ID) THEN
     NEW.BILLORDER = (SELECT COALESCE(B.POSTORDER, B.ID_) FROM BILL B WHERE B.ID_ = NEW.BILL_ID);
+  IF (INSERTING OR NEW.BILLDETAIL_ID IS DISTINCT FROM OLD.BILLDETAIL_ID) THEN
+  BEGIN
+    NEW.LINEORDER = NULL;
+    NEW.LINEKEY = NULL;
+    IF (NEW.BILLDETAIL_ID IS NOT NULL) THEN
+      SELECT IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
+             IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, D.ID_), D.ID_)
+        FROM BILLDETAIL D LEFT JOIN BILL B ON B.ID_ = D.BILL_ID
+        WHERE D.ID_ = NEW.BILLDETAIL_ID
+        INTO NEW.LINEORDER, NEW.LINEKEY;
+  END
   IF (INSERTING) THEN
     NEW.HOLDSCHANGES = 0;
   ELSE IF (NEW.HOLDSGOODS IS DISTINCT FROM OLD.HOLDSGOODS) THEN

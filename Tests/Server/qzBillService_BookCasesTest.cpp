@@ -9,7 +9,9 @@
 // companies entered before the opening and refused after it; goods found
 // without a cost of their own, posted with and without the checks before
 // posting; returns and transfers of goods kept first or last in first out
-// on lines naming a batch. Each case's figures are
+// on lines naming a batch; the layers a transfer's lines brought in when a
+// back-dated bill makes one of them again; a stock the year closed below
+// zero under a back-dated bill. Each case's figures are
 // worked out by hand beside it. The books' invariants are checked after
 // every step (TestSupport::BookProblems, which also finds a layer holding
 // goods at a money below zero) and when the case ends.
@@ -40,8 +42,8 @@ constexpr qint64 kPurchaseReturn = 107;
 constexpr qint64 kCarrierRow = 10951; // 顺达物流's amounts in the shop
 
 // One thing the user does, on the day `days` days ago, to 中性笔 in 主仓库
-// (a retail sale or return: to 可乐; a transfer: to 门店仓库), or to the
-// books' openings. A step given a refusal must be refused with that text
+// (a retail sale or return: to 可乐; a transfer: to 门店仓库, of `lines`
+// lines), or to the books' openings. A step given a refusal must be refused with that text
 // and leave the books as they were.
 struct Step {
     enum Kind {
@@ -74,13 +76,15 @@ struct Step {
     double newPrice = 0; // a cost change's new cost price; a partner's or logistics company's opening
                          // payable; an account's opening credit
     int of = 0;          // the step (from 1) whose bill a red word reverses, whose receipt's batch a
-                         // return to the vendor or a transfer names, whose month closing is reopened
-    int lines = 1;       // a purchase's or sale's lines, each of qty at price
+                         // return to the vendor or a transfer names (0: none), whose month closing is
+                         // reopened
+    int lines = 1;       // a purchase's, sale's or transfer's lines, each of qty at price
     double discRate = 100;
     QVariant head = {};  // the head's TOTALMONEY as the client sent it (null: the lines' money)
     double givenUp = 0;  // the money given up on the head (the till's too)
     const char *account = nullptr; // the code of the account whose opening is entered
     const char *refused = nullptr;
+    qint64 store = 0; // a purchase's or sale's store house (0: 主仓库)
 };
 
 class BookCases;
@@ -165,15 +169,15 @@ public:
         ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
         return Proxy::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
     }
-    // Each layer of 中性笔 in 主仓库 holding goods, oldest first.
-    Layers PenLayers()
+    // Each layer of 中性笔 in a store house holding goods, oldest first.
+    Layers PenLayers(qint64 store = kMainStore)
     {
         Layers layers;
         for (const QVariantList &row : TestSupport::RowsOf(
                  db->Connection(), QStringLiteral("SELECT QTY, COSTSUM FROM STOCK_BATCH WHERE GOODSID = ? "
                                                   "AND STOREHOUSE_ID = ? AND HOLDSGOODS = 1 "
-                                                  "ORDER BY BUYDATE NULLS FIRST, BILL_ID, ID_"),
-                 {kPen, kMainStore}))
+                                                  "ORDER BY BUYDATE NULLS FIRST, BILLORDER, LINEORDER, LINEKEY, ID_"),
+                 {kPen, store}))
             layers << std::pair{row.at(0).toDouble(), row.at(1).toDouble()};
         return layers;
     }
@@ -309,7 +313,7 @@ private:
         QList<LineSpec> lines;
         for (int i = 0; i < s.lines; ++i)
             lines << LineSpec{.goods = kPen, .qty = s.qty, .price = s.price, .inOut = inOut, .batch = batch,
-                              .discRate = s.discRate};
+                              .discRate = s.discRate, .store = s.store ? s.store : kMainStore};
         Save(id, type, DaysAgo(s.days), partner, lines);
         if (!s.head.isNull() || s.givenUp != 0)
             db->Exec(QStringLiteral("UPDATE BILL SET TOTALMONEY = COALESCE(?, TOTALMONEY), GIVEUPMONEY = ? "
@@ -352,10 +356,11 @@ private:
             SaveGoods(id, kPurchaseReturn, s, kVendor, -1, BatchOf(s.of));
             return Post(id);
         case Step::Transfer:
-            // From 主仓库 to 门店仓库, the line naming the step's batch.
+            // From 主仓库 to 门店仓库, the lines naming the step's batch.
             Save(id, kTransfer, date, QVariant(),
-                 {{.goods = kPen, .qty = s.qty, .price = 0, .inOut = 0, .batch = BatchOf(s.of), .store = kShopStore,
-                   .srcStore = kMainStore}});
+                 QList<LineSpec>(s.lines, {.goods = kPen, .qty = s.qty, .price = 0, .inOut = 0,
+                                           .batch = s.of ? BatchOf(s.of) : QVariant(), .store = kShopStore,
+                                           .srcStore = kMainStore}));
             return Post(id);
         case Step::CostChange:
             Save(id, kCostChange, date, QVariant(),
@@ -867,6 +872,52 @@ const Case kCases[] = {
      1,
      {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::Transfer, .days = 7, .qty = 4, .of = 1}},
      [](BookCases &t) { ExpectTransferred(t, 12.00, {{10, 20.00}, {6, 18.00}}); }},
+    // Last in first out: 4 bought at 2.00 and then 4 at 3.00, both 9 days
+    // ago; a transfer of two lines of 4 to 门店仓库 (day 7) takes the 3.00
+    // layer on its first line (12.00) and the 2.00 layer on its second
+    // (8.00), and they arrive as those layers, of day 9, the first line's
+    // before the second's: 门店仓库 4 / 12.00, 4 / 8.00. A sale of 1 there
+    // dated before the transfer (day 8) finds nothing and takes 1 beyond
+    // the stock at its cost price then, none (0.00); recomputed, the first
+    // line fills that shortfall with 1 at 3.00 (3.00 to the cost of sales
+    // on the transfer) and its layer, made again, keeps 3 / 9.00, still
+    // before the second line's. A sale of 4 (day 6) takes the newest, the
+    // second line's 4 / 8.00, and 3 / 9.00 stay. (Ordered by the order the
+    // recompute made them in, the layer made again would be the newest:
+    // the sale would take its 3 / 9.00 and 1 at 2.00, 11.00, leaving 3 /
+    // 6.00.)
+    {"ATransfersLinesKeepTheirLayersOrderWhenARecomputeMakesOneAgain",
+     1,
+     {{S::Buy, 9, 4, 2.00},
+      {S::Buy, 9, 4, 3.00},
+      {.kind = S::Transfer, .days = 7, .qty = 4, .lines = 2},
+      {.kind = S::Sell, .days = 8, .qty = 1, .price = 5.00, .store = kShopStore},
+      {.kind = S::Sell, .days = 6, .qty = 4, .price = 5.00, .store = kShopStore}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.LinesCost(t.BillOf(3)), 20.00, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(3), QStringLiteral("5401")), 3.00, 1e-9);
+         EXPECT_NEAR(t.LinesCost(t.BillOf(4)), 0.00, 1e-9);
+         EXPECT_NEAR(t.LinesCost(t.BillOf(5)), 8.00, 1e-9);
+         EXPECT_EQ(t.StockOf(kPen, kShopStore), (std::pair{3.0, 9.00}));
+         EXPECT_EQ(t.PenLayers(kShopStore), (Layers{{3, 9.00}}));
+     }},
+    // 10 bought at 2.00 and 15 sold, 5 beyond the stock at 2.00: the year
+    // closes at -5 / -10.00, its cost price 2.00. 6 bought at 3.00 (18.00)
+    // two days ahead fill the 5 (15.00 where 10.00 was booked: 5.00 to the
+    // cost of sales) and keep 1 / 3.00. A sale of 4 dated the day before
+    // that purchase, posted after it, finds the stock as the year opened
+    // it and takes 4 beyond it at its price, 2.00 (8.00; not at none,
+    // 0.00): -9 / -18.00. Recomputed, the purchase fills 6 of the 9
+    // (18.00 x 6 / 9 = 12.00 of the shortfall, 6.00 to the cost of sales),
+    // leaving -3 / -6.00.
+    {"AStockTheYearClosedBelowZeroKeepsItsPriceForABillDatedBeforeLaterOnes",
+     0,
+     {{S::Buy, 9, 10, 2.00}, {S::Sell, 8, 15, 5.00}, {S::YearClose}, {S::Buy, -2, 6, 3.00}, {S::Sell, -1, 4, 5.00}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.LinesCost(t.BillOf(5)), 8.00, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(4), QStringLiteral("5401")), 6.00, 1e-9);
+         EXPECT_EQ(t.StockOf(kPen), (std::pair{-3.0, -6.00}));
+     }},
 };
 
 } // namespace BookCasesTest
