@@ -2,12 +2,16 @@
 // beside glibc's iconv, on 1 MB of mixed Chinese text, and on 100 MB
 // converted into a buffer kept from one conversion to the next.
 //
-// Bench/run-all.sh pinyin, Release, three repetitions, load 13 to 20 on 8
-// processors, medians (MB/s, the code page's beside iconv's): 100 MB
-// GBK -> Unicode 870 / 644 (1.35), 100 MB Unicode -> GBK 913 / 227 (4.03),
-// 100 MB GetPYCode 1,525 against iconv's decoding (2.37), 1 MB GetPYCode
-// 1,308 / 440 (2.98). Both directions are a table look-up per character
-// into a buffer sized once for the longest result.
+// Bench/run-all.sh pinyin, Release, three repetitions, on a quiet machine
+// (load 1.2 -> 1.1 on 8 processors), medians (MB/s, the code page's beside
+// iconv's): 100 MB GBK -> Unicode 1,578 / 490 (3.22), 100 MB Unicode ->
+// GBK 1,883 / 305 (6.17), 100 MB GetPYCode 1,709 against iconv's decoding
+// (3.49), 1 MB GetPYCode 1,710 / 495 (3.45); 1 MB GBK -> Unicode 1,492 /
+// 470 (3.17) and Unicode -> GBK 1,850 / 295 (6.26) by the filter
+// 'GbkToUnicode|UnicodeToGbk'. Decoding widens runs of ASCII 16 bytes at a
+// time and takes two two-byte codes at once, encoding writes a character's
+// bytes without a decision per character, and the search code looks its
+// initials up in a table of the lead byte.
 
 #include "StrFuncs.h"
 

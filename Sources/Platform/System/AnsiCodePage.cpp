@@ -1,5 +1,8 @@
 #include "AnsiCodePage.h"
 
+#include <QtCore/QSysInfo>
+#include <QtCore/QtEndian>
+
 #include <array>
 #include <cstring>
 #include <memory>
@@ -117,13 +120,20 @@ void toUnicode(const char *data, qsizetype size, QString &out)
             w += n;
             continue;
         }
-        const unsigned first = (b << 8 | p[1]) - (kLeadFirst << 8);
-        const unsigned second = (unsigned(p[2]) << 8 | p[3]) - (kLeadFirst << 8);
+        // The four bytes as one number, the first byte highest: the two
+        // codes are its halves.
+        quint32 four;
+        std::memcpy(&four, p, 4);
+        four = qFromBigEndian(four);
+        const unsigned first = (four >> 16) - (kLeadFirst << 8);
+        const unsigned second = (four & 0xFFFF) - (kLeadFirst << 8);
         if ((first < kPairs) & (second < kPairs)) {
             const char16_t u0 = pairs[first], u1 = pairs[second];
             if (u0 && u1) [[likely]] {
-                w[0] = u0;
-                w[1] = u1;
+                // Both characters in one store, the first where w points.
+                const quint32 two = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? u0 | quint32(u1) << 16
+                                                                                    : u1 | quint32(u0) << 16;
+                std::memcpy(w, &two, 4);
                 p += 4;
                 w += 2;
                 continue;
