@@ -788,6 +788,16 @@
 // million is 12 s of CPU on this machine under this load, where the same
 // work took 6.2 to 6.3 s on a quiet day (above): above the 10 s of the
 // goal here.
+// Layers counting by the line that made them as well (STOCK_BATCH's
+// BILLDETAIL_ID, LINEORDER, LINEKEY) left that work as it was: the full
+// profile made in 872 s and computed in 249 s, the million alone, no book
+// checks, on a quiet machine (load 1.2 falling to 0.02), five
+// repetitions: 11.24, 11.23, 11.21, 11.18, 11.24 s (CPU 11.23, 11.22,
+// 11.20, 11.16, 11.22; 0.23 % apart), and three more on the kept profile
+// 11.20, 11.09, 11.14 s of CPU, each with 39,360 to 39,480 page reads, 4.05
+// to 4.07 million fetches and 2.25 million index reads: the engine's work
+// of the runs of 6.2 to 6.4 s above, on a host slower that day (iconv's
+// GBK decoding in StrFuncsBench 490 MB/s, where it read 644 MB/s before).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
