@@ -798,6 +798,26 @@
 // to 4.07 million fetches and 2.25 million index reads: the engine's work
 // of the runs of 6.2 to 6.4 s above, on a host slower that day (iconv's
 // GBK decoding in StrFuncsBench 490 MB/s, where it read 644 MB/s before).
+//
+// Where the instructions of that recompute go, counted as before
+// (callgrind over the timed posting only, QZ_BENCH_MOVEMENTS=100000, the
+// usual profile below zero, all 100,000 later movements; thousand
+// millions, P_STOCKREPLAY cut short at each point on copies of one kept
+// profile): the whole posting 8.35; without the replay (the rewind, the
+// bill's own posting, its credences) 1.13; the replay's cursor fetched in
+// a bare loop 2.99 (1.86 of it, 19,000 a movement); the lines made from
+// the movements 4.58 (1.60 more, 16,000 a line: the movement read ahead
+// copied into the line's two dozen variables, 1.18 by itself, measured by
+// copying them twice); the cost method and the transfer test 5.20; the
+// rest of the lines 8.35 (3.15: 75,000 lines going out plainly, 25,000
+// filling the shortfall). A line going out plainly below zero is now told
+// from the movement read ahead, before it is copied: when the movement
+// after it is of another line it is done with as it was, without the
+// copies (a line of several movements reads its first two again by their
+// ids and goes the usual way). The whole posting 8.35 -> 7.42 (-11.2 %),
+// the replay 7.22 -> 6.29. Exact: the book cases, the random posting
+// test with seeds 1, 2 and 3, the posting, history, procedures, money,
+// repair and upgrade tests.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
