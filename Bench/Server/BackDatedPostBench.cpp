@@ -818,6 +818,12 @@
 // the replay 7.22 -> 6.29. Exact: the book cases, the random posting
 // test with seeds 1, 2 and 3, the posting, history, procedures, money,
 // repair and upgrade tests.
+// Timed on the million (the kept full profile above, its recompute's
+// procedures put in place on a copy; no book checks, Release, load 2.2
+// falling to 1.0), three repetitions of each one after the other: this
+// one 9.92, 9.86, 10.06 s (CPU 9.91, 9.85, 10.06), the one before 11.35,
+// 11.15, 11.14 s (CPU 11.34, 11.15, 11.13); then this one five times
+// 9.85, 9.90, 9.80, 10.01, 10.27 s (CPU 9.84, 9.89, 9.80, 9.99, 10.25).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
