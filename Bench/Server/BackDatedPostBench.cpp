@@ -824,6 +824,33 @@
 // one 9.92, 9.86, 10.06 s (CPU 9.91, 9.85, 10.06), the one before 11.35,
 // 11.15, 11.14 s (CPU 11.34, 11.15, 11.13); then this one five times
 // 9.85, 9.90, 9.80, 10.01, 10.27 s (CPU 9.84, 9.89, 9.80, 9.99, 10.25).
+// Not clearly under the 10 s: after such a sale the next line was still
+// read through the loop's head, its two dozen copies and its tests. The
+// lines after it that come out as they were, sales going out as it did
+// and goods coming in that fill the shortfall all of them at the money
+// they booked, are now done with in an inner loop: each is read, tested
+// against what the line before left (a sale's money by F_MONEYOF's rule
+// for its whole quantity, a fill's by F_MONEYSHARE's, the fill's layer
+// read by its id) and added to the stock in the variables; a fill whose
+// layer is gone goes the long way, read again. Counted as before on
+// 100,000: the whole posting 7.42 -> 6.68 with the sales alone in the
+// inner loop, -> 5.74 with the fills too (-23 %). Exact: the book cases
+// (two new ones: sales below zero around a fill after a back-dated
+// sale, first in first out and at the average), the random posting test
+// with seeds 1, 2, 3, 5 and 7, the posting, history (a fill whose layer
+// is gone), procedures, books and repair tests.
+// Timed on the million (the kept profile with each recompute's
+// procedures put in place on a copy; no book checks, Release, load about
+// 1, the copy now written out before the first repetition), sets of
+// three one after the other, the one before and this one: 11.60, 11.10,
+// 11.20 s / 8.13, 8.83, 7.88 s; 10.90, 11.92, 11.34 s / 7.91, 7.59,
+// 7.54 s; 11.76, 11.51, 11.52 s / 8.42, 10.40, 8.83 s; 11.63, 11.52,
+// 11.62 s / 9.30, 8.29, 8.26 s (CPU within 0.03 s of each); the host was
+// slower that hour than in the run of 9.89 s above. Five repetitions of
+// this one: 8.26, 7.76, 7.80, 7.78, 8.05 s (CPU 8.25, 7.75, 7.79, 7.77,
+// 8.03), each with 39,357 to 39,718 page reads, 4.05 to 4.08 million
+// fetches and 2.25 million index reads: what differs between repetitions
+// is the host's, not the engine's work.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -842,6 +869,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -1028,6 +1056,9 @@ QString reuse(const QString &kept, int movements)
     QElapsedTimer clock;
     clock.start();
     TestSupport::CopyFile(kept, file);
+    // The copy's 3 GB are on the disk before anything is timed: written
+    // back during the first repetition they made it the slowest.
+    ::sync();
     gProfile.db = std::make_unique<TestSupport::Database>(file);
     TIBCConnection &db = gProfile.db->Connection();
     db.StartTransaction();
@@ -1146,6 +1177,7 @@ QString grow(int movements)
     if (!kept.isEmpty()) {
         gProfile.db.reset();
         TestSupport::CopyFile(file, kept);
+        ::sync();
         gProfile.db = std::make_unique<TestSupport::Database>(file);
         std::fprintf(stderr, "kept in %s\n", qUtf8Printable(kept));
     }

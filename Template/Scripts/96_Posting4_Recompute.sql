@@ -1645,6 +1645,16 @@ DECLARE SPECDATE TIMESTAMP;
 DECLARE SPECORDER BIGINT;
 DECLARE SPECKEY BIGINT;
 DECLARE REREADID BIGINT;
+DECLARE SPECGOODS BIGINT;
+DECLARE SPECECC SMALLINT;
+DECLARE SPECTYPE VARCHAR(120) CHARACTER SET OCTETS;
+DECLARE SPECFILL SMALLINT;
+DECLARE FILLTYPE VARCHAR(120) CHARACTER SET OCTETS;
+DECLARE FILLBATCH BIGINT;
+DECLARE SALEMULTIPLICAND BIGINT;
+DECLARE ADDQTY DOUBLE PRECISION;
+DECLARE ADDCOST NUMERIC(18, 4);
+DECLARE LONGWAY SMALLINT = 0;
 /* [3] a plain line done at once */
 DECLARE KEEPMOVEMENTS SMALLINT;
 DECLARE PARTQTY DOUBLE PRECISION;
@@ -1830,37 +1840,177 @@ BEGIN
       END
       IF (SPECID IS NOT NULL) THEN
       BEGIN
-        SPECBILL = NEXTBILL;
-        SPECDATE = NEXTDATE;
-        SPECORDER = NEXTLINEORDER;
-        SPECKEY = NEXTLINEKEY;
-        FETCH SINGLEIO INTO :NEXTIOID, :NEXTLINEID, :NEXTBILL, :NEXTDATE, :NEXTLINEORDER, :NEXTLINEKEY,
-             :NEXTBATCH, :NEXTQTY, :NEXTPRICE, :NEXTCOST, :NEXTREDSOURCE, :NEXTREDLINE, :NEXTLINEQTY,
-             :NEXTLINEGOODS, :NEXTLINEECC, :NEXTTYPECODE, :NEXTSHOPID, :NEXTMOVEFROM, :NEXTMOVETO, :NEXTLINEBATCH;
-        IF (ROW_COUNT = 0) THEN
-          READAHEAD = 2;
-        ELSE IF (NEXTBILL <> SPECBILL OR NEXTDATE <> SPECDATE OR NEXTLINEORDER IS DISTINCT FROM SPECORDER
-                 OR NEXTLINEKEY IS DISTINCT FROM SPECKEY) THEN
+        /* The lines after it that come out as they were, sales going out
+           as it did (at the stock's cost price, of the same line goods and
+           type) and goods coming in that fill the shortfall all of them at
+           the money they booked ([5e] below), are done with in this inner
+           loop: while the stock stays at or below zero nothing they are
+           tested on changes but the stock and what a fill's layer tells, so
+           each is only read, tested and added to the stock kept in the
+           variables (ADDQTY and ADDCOST), in the order the lines come. A
+           line is done with once the movement after it is of another line;
+           another line of its bill is told by the bill, the rest of the key
+           read again by the id. A fill whose layer is not found goes the
+           long way (LONGWAY), read again with the movement after it. */
+        STOCKDIRTY = 1;
+        SALEMULTIPLICAND = MULTIPLICAND;
+        SPECGOODS = NEXTLINEGOODS;
+        SPECECC = NEXTLINEECC;
+        SPECTYPE = TYPECODEBYTES;
+        SPECFILL = 0;
+        ADDQTY = -PARTQTY;
+        ADDCOST = -PARTCOST;
+        WHILE (1 = 1) DO
         BEGIN
-          /* Its bill has more lines here: their layers are emptied first,
-             as below. */
-          IF (LATERLAYERSLEFT = 1 AND NEXTBILL = SPECBILL AND NEXTDATE = SPECDATE
-              AND SPECBILL IS DISTINCT FROM EMPTIEDFORBILL) THEN
+          SPECBILL = NEXTBILL;
+          FETCH SINGLEIO INTO :NEXTIOID, :NEXTLINEID, :NEXTBILL, :NEXTDATE, :NEXTLINEORDER, :NEXTLINEKEY,
+               :NEXTBATCH, :NEXTQTY, :NEXTPRICE, :NEXTCOST, :NEXTREDSOURCE, :NEXTREDLINE, :NEXTLINEQTY,
+               :NEXTLINEGOODS, :NEXTLINEECC, :NEXTTYPECODE, :NEXTSHOPID, :NEXTMOVEFROM, :NEXTMOVETO, :NEXTLINEBATCH;
+          IF (ROW_COUNT = 0) THEN
+            READAHEAD = 2;
+          ELSE IF (NEXTBILL = SPECBILL) THEN
           BEGIN
-            EMPTIEDFORBILL = SPECBILL;
-            UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
-              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :SINGLESTORE AND HOLDSGOODS = 1 AND BUYDATE = :SPECDATE
-                AND BILL_ID = :SPECBILL AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP;
+            SELECT BILLDATE, LINEORDER, LINEKEY FROM STOCKIO WHERE ID_ = :SPECID
+              INTO :SPECDATE, :SPECORDER, :SPECKEY;
+            IF (NEXTDATE <> SPECDATE OR NEXTLINEORDER IS DISTINCT FROM SPECORDER
+                OR NEXTLINEKEY IS DISTINCT FROM SPECKEY) THEN
+            BEGIN
+              /* Its bill has more lines here: their layers are emptied
+                 first, as below. */
+              IF (LATERLAYERSLEFT = 1 AND NEXTDATE = SPECDATE AND SPECBILL IS DISTINCT FROM EMPTIEDFORBILL) THEN
+              BEGIN
+                EMPTIEDFORBILL = SPECBILL;
+                UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
+                  WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :SINGLESTORE AND HOLDSGOODS = 1
+                    AND BUYDATE = :SPECDATE AND BILL_ID = :SPECBILL AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP;
+              END
+            END
+            ELSE
+            BEGIN
+              REREADID = NEXTIOID;
+              LEAVE;
+            END
+          END
+          IF (SPECFILL = 1) THEN
+          BEGIN
+            /* The layer the fill's line names, as [5e] reads it. */
+            PARTBATCH = NULL;
+            SELECT ID_, BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH
+              WHERE ID_ = :FILLBATCH AND GOODSID = :AGOODSID AND STOREHOUSE_ID = :SINGLESTORE
+              INTO :PARTBATCH, :PARTDATE, :LAYERQTY;
+            IF (PARTBATCH IS NULL) THEN
+            BEGIN
+              REREADID = IIF(READAHEAD = 1, NEXTIOID, NULL);
+              LONGWAY = 1;
+              LEAVE;
+            END
+            IF (LAYERQTY < -EPS) THEN
+              UNLAYERED = 1;
+            IF (PARTDATE IS NULL OR PARTDATE < OLDESTOPEN) THEN
+              OLDESTOPEN = PARTDATE;
+          END
+          /* As P_STOCKKEEP adds it without writing. */
+          STOCKQTY = STOCKQTY + ADDQTY;
+          STOCKCOST = STOCKCOST + ADDCOST;
+          SPECID = NULL;
+          IF (READAHEAD = 1 AND NEXTBATCH IS NULL AND NEXTDATE IS NOT NULL
+              AND (COALESCE(NEXTREDSOURCE, 0) <= 0 OR NEXTREDLINE IS NULL) AND NEXTBILL IS DISTINCT FROM RENEWBILL) THEN
+          BEGIN
+            /* A sale going out at the stock's cost price as the first did,
+               by the same rule (a whole quantity: any other goes the long
+               way). */
+            IF (NEXTQTY < -EPS AND STOCKQTY <= EPS AND UNLAYERED = 0
+                AND FIRSTLAYERBOUND IS NOT DISTINCT FROM IIF(COSTECC = 1, NEXTDATE, OLDESTOPEN)
+                AND NEXTLINEGOODS IS NOT DISTINCT FROM SPECGOODS AND NEXTLINEECC IS NOT DISTINCT FROM SPECECC
+                AND OCTET_LENGTH(NEXTTYPECODE) = OCTET_LENGTH(SPECTYPE)
+                AND CAST(NEXTTYPECODE AS VARCHAR(120) CHARACTER SET OCTETS) = SPECTYPE) THEN
+            BEGIN
+              PARTQTY = -NEXTQTY;
+              MULTIPLIER = ROUND(PARTQTY);
+              IF (ABS(PARTQTY - MULTIPLIER) <= 0.000001 AND ABS(1E0 * SALEMULTIPLICAND * MULTIPLIER) <= 9.2E18) THEN
+              BEGIN
+                PARTCOST = CAST(SALEMULTIPLICAND * MULTIPLIER / 1000000
+                                + 2 * MOD(SALEMULTIPLICAND * MULTIPLIER, 1000000) / 1000000 AS NUMERIC(18, 4)) / 100;
+                IF (PARTCOST / PARTQTY = NEXTPRICE AND CAST(-PARTCOST AS DOUBLE PRECISION) = NEXTCOST) THEN
+                BEGIN
+                  SPECID = NEXTIOID;
+                  SPECFILL = 0;
+                  ADDQTY = NEXTQTY;
+                  ADDCOST = -PARTCOST;
+                END
+              END
+            END
+            /* Goods coming in that fill the shortfall all of them, at the
+               money they booked, into the layer their line names: [5e]'s
+               test and its share, on the movement; a type seen to move no
+               goods between store houses is kept (FILLTYPE). */
+            ELSE IF (NEXTQTY > EPS AND STOCKQTY < -EPS AND NEXTLINEID IS NOT NULL
+                     AND COALESCE(NEXTLINEBATCH, 0) > 0 AND FIRSTLAYERDIRTY IS DISTINCT FROM 1
+                     AND ABS(IIF(-STOCKQTY < NEXTQTY, -STOCKQTY, NEXTQTY) - NEXTQTY) <= EPS) THEN
+            BEGIN
+              IF (FILLTYPE IS NULL OR OCTET_LENGTH(NEXTTYPECODE) <> OCTET_LENGTH(FILLTYPE)
+                  OR CAST(NEXTTYPECODE AS VARCHAR(120) CHARACTER SET OCTETS) <> FILLTYPE) THEN
+              BEGIN
+                TYPECODEBYTES = NEXTTYPECODE;
+                IF (COALESCE(POSITION(BAR || TYPECODEBYTES || BAR IN MOVEBYTES), 0) = 0
+                    OR COALESCE(POSITION('|' || NEXTTYPECODE || '|' IN MOVETYPES), 0) = 0) THEN
+                  FILLTYPE = TYPECODEBYTES;
+              END
+              IF (OCTET_LENGTH(NEXTTYPECODE) = OCTET_LENGTH(FILLTYPE)
+                  AND CAST(NEXTTYPECODE AS VARCHAR(120) CHARACTER SET OCTETS) = FILLTYPE) THEN
+              BEGIN
+                PARTCOST = NEXTCOST;
+                IF (ABS(NEXTQTY + STOCKQTY) <= EPS) THEN
+                  SHORTFALLCOST = -STOCKCOST;
+                ELSE
+                BEGIN
+                  /* F_MONEYSHARE(-STOCKCOST, NEXTQTY, -STOCKQTY), as [5e]
+                     works it out. */
+                  MULTIPLICAND = -STOCKCOST * 10000;
+                  MULTIPLIER = ROUND(NEXTQTY);
+                  DIVISOR = ROUND(-STOCKQTY);
+                  IF (ABS(NEXTQTY - MULTIPLIER) > 0.000001 OR ABS(-STOCKQTY - DIVISOR) > 0.000001) THEN
+                  BEGIN
+                    DIVISOR = IIF(ABS(NEXTQTY * 10 - ROUND(NEXTQTY * 10)) <= 0.000001
+                                  AND ABS(-STOCKQTY * 10 - ROUND(-STOCKQTY * 10)) <= 0.000001, 10,
+                              IIF(ABS(NEXTQTY * 100 - ROUND(NEXTQTY * 100)) <= 0.000001
+                                  AND ABS(-STOCKQTY * 100 - ROUND(-STOCKQTY * 100)) <= 0.000001, 100,
+                              IIF(ABS(NEXTQTY * 1000 - ROUND(NEXTQTY * 1000)) <= 0.000001
+                                  AND ABS(-STOCKQTY * 1000 - ROUND(-STOCKQTY * 1000)) <= 0.000001, 1000, 10000)));
+                    MULTIPLIER = ROUND(NEXTQTY * DIVISOR);
+                    DIVISOR = ROUND(-STOCKQTY * DIVISOR);
+                  END
+                  DIVISOR = DIVISOR * 100;
+                  IF (DIVISOR <> 0 AND ABS(1E0 * MULTIPLICAND * MULTIPLIER) <= 9.2E18) THEN
+                    SHORTFALLCOST = CAST(MULTIPLICAND * MULTIPLIER / DIVISOR
+                                         + 2 * MOD(MULTIPLICAND * MULTIPLIER, DIVISOR) / DIVISOR AS NUMERIC(18, 4)) / 100;
+                  ELSE
+                    SHORTFALLCOST = F_MONEYSHARE(-STOCKCOST, NEXTQTY, -STOCKQTY);
+                END
+                IF (PARTCOST - SHORTFALLCOST = 0) THEN
+                BEGIN
+                  SPECID = NEXTIOID;
+                  SPECFILL = 1;
+                  ADDQTY = NEXTQTY;
+                  ADDCOST = SHORTFALLCOST;
+                  FILLBATCH = NEXTLINEBATCH;
+                END
+              END
+            END
+          END
+          IF (SPECID IS NULL) THEN
+          BEGIN
+            IF (STOCKQTY > EPS) THEN
+            BEGIN
+              STOCKABOVEQTY = STOCKQTY;
+              STOCKABOVECOST = STOCKCOST;
+            END
+            LEAVE;
           END
         END
-        ELSE
-          REREADID = NEXTIOID;
-        IF (REREADID IS NULL) THEN
-        BEGIN
-          PENDINGQTY = -PARTQTY;
-          PENDINGCOST = -PARTCOST;
+        IF (REREADID IS NULL AND LONGWAY = 0) THEN
           CONTINUE;
-        END
+        LONGWAY = 0;
         SELECT ID_, BILLDETAIL_ID, BILL_ID, BILLDATE, LINEORDER, LINEKEY, BATCH_ID, QTY, COSTPRICE, COSTSUM, REDSOURCE,
                REDLINE, LINEQTY, LINEGOODS, LINEECC, TYPECODE, SHOP_ID, MOVEFROM, MOVETO, LINEBATCH
           FROM STOCKIO WHERE ID_ = :SPECID
@@ -1907,6 +2057,8 @@ BEGIN
                :NEXTLINEGOODS, :NEXTLINEECC, :NEXTTYPECODE, :NEXTSHOPID, :NEXTMOVEFROM, :NEXTMOVETO, :NEXTLINEBATCH;
           REREADID = NULL;
         END
+        ELSE IF (READAHEAD = 2) THEN
+          LEAVE;
         ELSE
         BEGIN
           FETCH SINGLEIO INTO :NEXTIOID, :NEXTLINEID, :NEXTBILL, :NEXTDATE, :NEXTLINEORDER, :NEXTLINEKEY,

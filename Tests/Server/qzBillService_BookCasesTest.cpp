@@ -513,6 +513,27 @@ void ExpectTransferred(BookCases &t, double cost, const Layers &kept)
     EXPECT_EQ(t.StockOf(kPen, kShopStore), (std::pair{4.0, cost}));
 }
 
+// The steps and figures of sales below zero after a back-dated sale.
+const QList<Step> kSalesBelowZero = {{S::Buy, 14, 4, 2.00},
+                                     {S::Sell, 12, 6, 5.00},
+                                     {S::Sell, 10, 1, 5.00},
+                                     {.kind = S::Sell, .days = 9, .qty = 2, .price = 5.00, .lines = 2},
+                                     {S::Sell, 8, 1.5, 5.00},
+                                     {S::Sell, 7, 3, 5.00},
+                                     {S::Buy, 6, 5, 2.00},
+                                     {S::Sell, 5, 1, 5.00},
+                                     {S::Sell, 4, 1, 5.00},
+                                     {S::Sell, 13, 1, 5.00}};
+void ExpectSalesBelowZero(BookCases &t)
+{
+    const QList<std::pair<int, double>> costs = {{2, 12.00}, {3, 2.00}, {4, 8.00}, {5, 3.00}, {6, 6.00},
+                                                 {7, 10.00}, {8, 2.00},  {9, 2.00}, {10, 2.00}};
+    for (const auto &[step, cost] : costs)
+        EXPECT_NEAR(t.LinesCost(t.BillOf(step)), cost, 1e-9) << "step " << step;
+    EXPECT_NEAR(t.Booked(QStringLiteral("5401")), 37.00, 1e-9);
+    EXPECT_EQ(t.StockOf(kPen), (std::pair{-9.5, -19.00}));
+}
+
 const Case kCases[] = {
     // A retail sale of 12 可乐 at 3.00, 36.00, to the gold card: three
     // whole tens, 3 points (100 -> 103). Its red word gives back the money,
@@ -918,6 +939,19 @@ const Case kCases[] = {
          EXPECT_NEAR(t.BookedOn(t.BillOf(4), QStringLiteral("5401")), 6.00, 1e-9);
          EXPECT_EQ(t.StockOf(kPen), (std::pair{-3.0, -6.00}));
      }},
+    // 4 bought at 2.00 (day 14); sold beyond the stock at its cost price,
+    // 2.00: 6 (4 from the layer, 8.00, and 2 beyond, 4.00: 12.00), 1
+    // (2.00), a bill of two lines of 2 (4.00 each), 1.5 (3.00) and 3
+    // (6.00): -11.5 / -23.00; 5 bought at 2.00 fill 5 of the shortfall
+    // (23.00 x 5 / 11.5 = 10.00, what they cost: nothing to the cost of
+    // sales); 1 and 1 sold (2.00 each). A sale of 1 dated before them (day
+    // 13) takes 1 from the layer (2.00); recomputed, the first sale takes
+    // the 3 left (6.00) and 3 beyond (6.00), 12.00 again, the purchase
+    // fills 5 of 12.5 (25.00 x 5 / 12.5 = 10.00) and every sale goes out
+    // beyond the stock at 2.00 as it did: the stock ends at -9.5 / -19.00
+    // (18.00 bought, 37.00 sold). Alike at the average.
+    {"SalesBelowZeroAfterABackDatedSaleKeepTheirCost", 0, kSalesBelowZero, ExpectSalesBelowZero},
+    {"SalesBelowZeroAfterABackDatedSaleKeepTheirCostAtTheAverage", 2, kSalesBelowZero, ExpectSalesBelowZero},
 };
 
 } // namespace BookCasesTest

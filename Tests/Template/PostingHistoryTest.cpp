@@ -773,3 +773,45 @@ TEST_F(PostingHistoryTest, ABackDatedBillTakesTheLayersLinesNameFromTheirMovemen
         expectSoundBooks();
     }
 }
+
+// Sales below zero around a purchase that fills part of the shortfall at
+// the money it booked, whose layer row is gone: a sale dated before them
+// takes the purchase the long way, which fills the shortfall again and
+// makes its layer anew, whether sales follow it or it is the last
+// movement. First in first out: P0 2 @ 2.00; S1 4 (4.00 and 2 beyond at
+// 2.00: 8.00), S2, S3 and S4 1 each (2.00): -5 / -10.00; P1 2 @ 2.00 fill
+// 2 of 5 (10.00 x 2 / 5 = 4.00, what they cost); S5 1 (2.00). Sold before
+// them, 1 (2.00) leaves P0 1; recomputed, S1 takes it and 3 beyond
+// (8.00), S2 to S4 2.00 each, P1 fills 2 of 6 (12.00 x 2 / 6 = 4.00), S5
+// 2.00: the stock ends at -5 / -10.00, or -4 / -8.00 without S5.
+TEST_F(PostingHistoryTest, AFillWhoseLayerIsGoneIsTakenTheLongWay)
+{
+    for (const bool saleAfter : {true, false}) {
+        SCOPED_TRACE(saleAfter ? "a sale after the purchase" : "the purchase the last");
+        const qint64 goods = saleAfter ? kFirstInFirstOut : kSecondFirstIn;
+        postLine(kPurchase, 20, goods, 2, 2.00);
+        QList<qint64> sales;
+        sales << postLine(kSale, 18, goods, 4, 5.00);
+        for (int day : {17, 16, 15})
+            sales << postLine(kSale, day, goods, 1, 5.00);
+        const qint64 fill = postLine(kPurchase, 14, goods, 2, 2.00);
+        if (saleAfter)
+            sales << postLine(kSale, 13, goods, 1, 5.00);
+        db().StartTransaction();
+        ASSERT_NEAR(layerOf(fill).value(0).toDouble(), 0, 1e-9);
+        TestSupport::ExecOn(db(), QStringLiteral("delete from stock_batch where id_ = "
+                                                 "(select batch_id from billdetail where bill_id = ?)"),
+                            {fill});
+        db().Commit();
+        sales << postLine(kSale, 19, goods, 1, 5.00);
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        for (int i = 0; i < sales.size(); ++i)
+            EXPECT_NEAR(costOut(sales.at(i)), i == 0 ? 8.00 : 2.00, 0.00001) << "sale " << i;
+        EXPECT_NEAR(layerOf(fill).value(0).toDouble(), 0, 1e-9);
+        expectStock(goods, saleAfter ? -5 : -4, saleAfter ? -10.00 : -8.00);
+        db().Commit();
+        expectSoundBooks();
+    }
+}
