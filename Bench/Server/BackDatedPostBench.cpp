@@ -850,7 +850,11 @@
 // this one: 8.26, 7.76, 7.80, 7.78, 8.05 s (CPU 8.25, 7.75, 7.79, 7.77,
 // 8.03), each with 39,357 to 39,718 page reads, 4.05 to 4.08 million
 // fetches and 2.25 million index reads: what differs between repetitions
-// is the host's, not the engine's work.
+// is the host's, not the engine's work. After the 10,000 (which leaves
+// the procedures compiled), five more: 8.38, 8.22, 8.26, 8.42, 8.32 s (cv
+// 0.98 %). Bench/run-all.sh backdated, the books checked after each
+// repetition (sound): 10,000 later 135, 86.9, 94.3 ms; the million 8.42,
+// 8.29, 8.20 s (CPU 8.40, 8.27, 8.19).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
