@@ -87,7 +87,13 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     options.otherStore = kShopStore;
     options.vendor = kVendor;
     options.customer = kCustomer;
-    options.firstDay = QDate::currentDate().addDays(-2 * count - 10);
+    // The bills' days are fixed, so that a seed makes the same bills on
+    // any day: from 4 January 1971, or back from today where a longer run
+    // would reach it.
+    const QDate fixedFirstDay(1971, 1, 4);
+    options.firstDay = fixedFirstDay.addDays(2 * count + 10) < QDate::currentDate()
+                           ? fixedFirstDay
+                           : QDate::currentDate().addDays(-2 * count - 10);
     TestSupport::OpenPeriodOnFirstDay(db());
     // QZ_POSTING_LINES: lines per bill (3 by default), a goods now and then
     // twice in one bill.
