@@ -1654,7 +1654,6 @@ DECLARE FILLBATCH BIGINT;
 DECLARE SALEMULTIPLICAND BIGINT;
 DECLARE ADDQTY DOUBLE PRECISION;
 DECLARE ADDCOST NUMERIC(18, 4);
-DECLARE LONGWAY SMALLINT = 0;
 /* [3] a plain line done at once */
 DECLARE KEEPMOVEMENTS SMALLINT;
 DECLARE PARTQTY DOUBLE PRECISION;
@@ -1851,7 +1850,8 @@ BEGIN
            line is done with once the movement after it is of another line;
            another line of its bill is told by the bill, the rest of the key
            read again by the id. A fill whose layer is not found goes the
-           long way (LONGWAY), read again with the movement after it. */
+           long way, read again with the movement after it. The loop leaves
+           with SPECID still set only for a line to be read again. */
         STOCKDIRTY = 1;
         SALEMULTIPLICAND = MULTIPLICAND;
         SPECGOODS = NEXTLINEGOODS;
@@ -1901,7 +1901,6 @@ BEGIN
             IF (PARTBATCH IS NULL) THEN
             BEGIN
               REREADID = IIF(READAHEAD = 1, NEXTIOID, NULL);
-              LONGWAY = 1;
               LEAVE;
             END
             IF (LAYERQTY < -EPS) THEN
@@ -2008,9 +2007,8 @@ BEGIN
             LEAVE;
           END
         END
-        IF (REREADID IS NULL AND LONGWAY = 0) THEN
+        IF (SPECID IS NULL) THEN
           CONTINUE;
-        LONGWAY = 0;
         SELECT ID_, BILLDETAIL_ID, BILL_ID, BILLDATE, LINEORDER, LINEKEY, BATCH_ID, QTY, COSTPRICE, COSTSUM, REDSOURCE,
                REDLINE, LINEQTY, LINEGOODS, LINEECC, TYPECODE, SHOP_ID, MOVEFROM, MOVETO, LINEBATCH
           FROM STOCKIO WHERE ID_ = :SPECID
