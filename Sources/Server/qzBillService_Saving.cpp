@@ -13,6 +13,7 @@
 #include "qzBillService_Impl.h"
 
 #include "qzBillRows.h"
+#include "qzDeltaGuard.h"
 
 #include "ExceptionText.h"
 #include "qzExceptions.h"
@@ -168,14 +169,7 @@ void TqzBillService::RefuseStatusChanges(const QList<TDADelta *> &deltas)
             }
             // The maker is who made the bill: the session's user for a new
             // one (taken when the bill names none), kept by every change.
-            if (delta->HasField(QStringLiteral("BILLMAKER_ID"))) {
-                const QVariant maker = delta->NewValue(i, QStringLiteral("BILLMAKER_ID"));
-                if (!update && TDAValue::IsNull(maker))
-                    delta->SetNewValue(i, QStringLiteral("BILLMAKER_ID"), SessionUserId());
-                else if (update ? !TDAValue::Equal(maker, delta->OldValue(i, QStringLiteral("BILLMAKER_ID")))
-                                : maker.toLongLong() != SessionUserId())
-                    throw EqzError(kMakerRefusal);
-            }
+            TqzDeltaGuard::KeepMaker(*delta, i, QStringLiteral("BILLMAKER_ID"), SessionUserId(), kMakerRefusal);
         }
     }
 }

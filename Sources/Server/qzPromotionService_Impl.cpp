@@ -3,7 +3,6 @@
 #include "qzGuardedActions.h"
 
 #include "fServerDataModule.h"
-#include "qzExceptions.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzPromotionService_Invk.h"
 #include "qzServiceRegistration.h"
@@ -90,20 +89,13 @@ void TqzPromotionService::SavePromotion(qint64, const ROBinary &ADataSetDeltas)
             check(delta);
             const bool named = delta.HasField(operatorField);
             for (int i = 0; i < delta.Count(); ++i) {
-                const TDAChangeType change = delta.Change(i).ChangeType;
-                if (change == TDAChangeType::Delete)
-                    continue;
                 if (!named) {
-                    if (change == TDAChangeType::Insert)
+                    if (delta.Change(i).ChangeType == TDAChangeType::Insert)
                         unnamed << delta.NewValue(i, QStringLiteral("ID_")).toLongLong();
                     continue;
                 }
-                const QVariant who = delta.NewValue(i, operatorField);
-                if (change == TDAChangeType::Insert && TDAValue::IsNull(who))
-                    delta.SetNewValue(i, operatorField, user);
-                else if (change == TDAChangeType::Insert ? who.toLongLong() != user
-                                                         : !TDAValue::Equal(who, delta.OldValue(i, operatorField)))
-                    throw EqzError(QStringLiteral("促销的操作员只能是当前登录的用户，保存后不能修改！"));
+                TqzDeltaGuard::KeepMaker(delta, i, operatorField, user,
+                                         QStringLiteral("促销的操作员只能是当前登录的用户，保存后不能修改！"));
             }
         };
     }

@@ -363,6 +363,19 @@ void TqzDeltaGuard::WriteCommitted(TIBCConnection &server, const std::function<v
     }
 }
 
+void TqzDeltaGuard::KeepMaker(TDADelta &delta, int row, const QString &field, qint64 userId, const QString &refusal)
+{
+    const TDAChangeType change = delta.Change(row).ChangeType;
+    if (change == TDAChangeType::Delete || !delta.HasField(field))
+        return;
+    const QVariant maker = delta.NewValue(row, field);
+    if (change == TDAChangeType::Insert && TDAValue::IsNull(maker))
+        delta.SetNewValue(row, field, userId);
+    else if (change == TDAChangeType::Insert ? maker.toLongLong() != userId
+                                             : !TDAValue::Equal(maker, delta.OldValue(row, field)))
+        throw EqzError(refusal);
+}
+
 void TqzDeltaGuard::RecordClientUser(TIBCConnection &server, TIBCConnection &client, qint64 userId)
 {
     const QVariant recorded = client.property(kRecordedUser);

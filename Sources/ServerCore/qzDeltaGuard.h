@@ -139,6 +139,12 @@ public:
     // check that user's permits (99_ClientGuards.sql). A connection that
     // was last recorded for the same user is not recorded again.
     static void RecordClientUser(TIBCConnection &server, TIBCConnection &client, qint64 userId);
+    // The user a row names in `field` as the one who made it (a bill's
+    // maker, a promotion's operator) is who made it: `userId` for a new row,
+    // set when the row names none, and the stored one for a change;
+    // `refusal` is raised for any other. A deleted row, or a delta without
+    // the field, passes.
+    static void KeepMaker(TDADelta &delta, int row, const QString &field, qint64 userId, const QString &refusal);
 
     // The target table of a delta's dataset, upper case; empty when the
     // schema has none.
